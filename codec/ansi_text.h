@@ -1,0 +1,55 @@
+// Conversion between UTF-16 text and the bytes of a Windows ANSI code page, byte for byte as
+// Windows' WideCharToMultiByte and MultiByteToWideChar do it with no flags:
+//  - text to bytes: a character the code page can't hold becomes "?", once per UTF-16 unit (a lone
+//    surrogate gives one "?", a surrogate pair two);
+//  - bytes to text: a byte or double-byte pair that is not a character becomes the code page's
+//    default character; a zero byte becomes U+0000 and is kept.
+// The mapping tables come from ICU's data, built once per code page and kept for the process.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "byte_stream.h"
+
+namespace codec {
+
+class CodePage {
+ public:
+  // The code page with this Windows number (874, 932, 936, 949, 950, 1250 to 1258). Throws
+  // std::invalid_argument for any other number. Tables are built on first use and then shared.
+  static const CodePage& Get(int number);
+  // The system's ANSI code page, worked out from the locale once per process.
+  static const CodePage& System();
+
+  int Number() const { return number_; }
+  char16_t DefaultChar() const { return default_char_; }
+
+  Bytes TextToAnsiBytes(std::u16string_view text) const;
+  std::u16string AnsiBytesToText(std::span<const std::uint8_t> bytes) const;
+
+  struct Tables;
+  CodePage(int number, std::unique_ptr<const Tables> tables);
+  ~CodePage();
+  CodePage(const CodePage&) = delete;
+  CodePage& operator=(const CodePage&) = delete;
+
+ private:
+  int number_;
+  char16_t default_char_;
+  std::unique_ptr<const Tables> tables_;
+};
+
+// The Windows ANSI code page that a POSIX locale name ("zh_CN.UTF-8", "de_DE@euro", "C") maps to.
+int CodePageForLocale(std::string_view locale);
+// The locale the process runs in: the first non-empty of LC_ALL, LC_CTYPE and LANG.
+std::string ProcessLocaleName();
+
+// The same conversions on the system's ANSI code page.
+Bytes TextToAnsiBytes(std::u16string_view text);
+std::u16string AnsiBytesToText(std::span<const std::uint8_t> bytes);
+
+}  // namespace codec

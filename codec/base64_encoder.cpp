@@ -1,0 +1,82 @@
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+#include "base64_stream.h"
+#include "base64_tables.h"
+
+namespace codec {
+namespace {
+
+inline constexpr std::size_t kGroupsPerLine = kLineLength / 4;
+// A full block is 680 characters; at most nine line breaks can fall among them.
+inline constexpr std::size_t kEncodeBufferSize = kEncodeBlockSize / 3 * 4 + 9 * 2;
+
+// Full 3-byte groups, two characters per 12-bit lookup.
+void EncodeFullGroups(const std::uint8_t* in, std::size_t groups, std::uint8_t* out) {
+  for (std::size_t g = 0; g < groups; ++g, in += 3, out += 4) {
+    const std::uint32_t value = std::uint32_t{in[0]} << 16 | std::uint32_t{in[1]} << 8 | in[2];
+    std::memcpy(out, &kCharacterPairs[value >> 12], 2);
+    std::memcpy(out + 2, &kCharacterPairs[value & 0xFFF], 2);
+  }
+}
+
+}  // namespace
+
+void EncodeGroup(const std::uint8_t group[3], int count, std::uint8_t* destination) {
+  destination[0] = static_cast<std::uint8_t>(Base64Alphabet[group[0] >> 2]);
+  destination[1] = static_cast<std::uint8_t>(Base64Alphabet[(group[0] << 4 | group[1] >> 4) & 63]);
+  destination[2] = count < 2 ? kPad
+                             : static_cast<std::uint8_t>(
+                                   Base64Alphabet[(group[1] << 2 | group[2] >> 6) & 63]);
+  destination[3] = count < 3 ? kPad : static_cast<std::uint8_t>(Base64Alphabet[group[2] & 63]);
+}
+
+std::size_t EncodedLength(std::size_t byte_count) {
+  const std::size_t groups = (byte_count + 2) / 3;
+  return groups * 4 + groups / kGroupsPerLine * 2;
+}
+
+void EncodeBase64Stream(ByteStream& input, ByteStream& output) {
+  // Characters on the current output line; carried across blocks so that the line breaks fall
+  // every 76 characters of the whole output, not of each block.
+  std::size_t LineCount = 0;
+  std::array<std::uint8_t, kEncodeBlockSize> block;
+  std::array<std::uint8_t, kEncodeBufferSize> buffer;
+  for (;;) {
+    const std::size_t n = input.Read(block);
+    if (n == 0) return;
+    std::uint8_t* out = buffer.data();
+    const std::size_t full = n / 3 * 3;
+    std::size_t i = 0;
+    while (i < full) {
+      // As many whole groups as fit on the current line.
+      const std::size_t groups = std::min((full - i) / 3, (kLineLength - LineCount) / 4);
+      EncodeFullGroups(block.data() + i, groups, out);
+      i += groups * 3;
+      out += groups * 4;
+      LineCount += groups * 4;
+      if (LineCount == kLineLength) {
+        *out++ = '\r';
+        *out++ = '\n';
+        LineCount = 0;
+      }
+    }
+    if (i < n) {  // the input's last group: xx== or xxx=
+      std::uint8_t group[3] = {0, 0, 0};
+      std::copy(block.begin() + static_cast<std::ptrdiff_t>(i),
+                block.begin() + static_cast<std::ptrdiff_t>(n), group);
+      EncodeGroup(group, static_cast<int>(n - i), out);
+      out += 4;
+      LineCount += 4;
+      if (LineCount == kLineLength) {
+        *out++ = '\r';
+        *out++ = '\n';
+        LineCount = 0;
+      }
+    }
+    output.Append({buffer.data(), out});
+  }
+}
+
+}  // namespace codec
