@@ -1,5 +1,6 @@
 #include "ansi_text.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <map>
 #include <mutex>
@@ -28,13 +29,35 @@ constexpr LanguageCodePage kLanguageCodePages[] = {
 
 constexpr int kWesternCodePage = 1252;
 
-// Appends the text of a code page whose bytes 0 to 127 are ASCII, one unit per byte, up to the
-// first byte that needs the tables. Returns how many bytes it took.
-std::size_t WidenAscii(std::span<const std::uint8_t> bytes, char16_t* out) {
+// ASCII runs take a fast path in both directions wherever the code page maps bytes 0 to 127 to
+// U+0000 to U+007F: they are checked and copied a chunk at a time, which the compiler vectorises,
+// instead of one table lookup per unit.
+constexpr std::size_t kChunk = 16;
+
+// Narrows whole chunks of ASCII units; returns how many units it took.
+std::size_t NarrowAscii(const char16_t* in, std::size_t size, std::uint8_t* out) {
   std::size_t i = 0;
-  while (i < bytes.size() && bytes[i] < 0x80) {
-    out[i] = bytes[i];
-    ++i;
+  for (; i + kChunk <= size; i += kChunk) {
+    char16_t any = 0;
+    for (std::size_t k = 0; k < kChunk; ++k)
+      any |= in[i + k];
+    if (any >= 0x80) break;
+    for (std::size_t k = 0; k < kChunk; ++k)
+      out[i + k] = static_cast<std::uint8_t>(in[i + k]);
+  }
+  return i;
+}
+
+// Widens whole chunks of ASCII bytes; returns how many bytes it took.
+std::size_t WidenAscii(const std::uint8_t* in, std::size_t size, char16_t* out) {
+  std::size_t i = 0;
+  for (; i + kChunk <= size; i += kChunk) {
+    std::uint8_t any = 0;
+    for (std::size_t k = 0; k < kChunk; ++k)
+      any |= in[i + k];
+    if (any >= 0x80) break;
+    for (std::size_t k = 0; k < kChunk; ++k)
+      out[i + k] = in[i + k];
   }
   return i;
 }
@@ -64,21 +87,24 @@ const CodePage& CodePage::System() {
 
 Bytes CodePage::TextToAnsiBytes(std::u16string_view text) const {
   const Tables& t = *tables_;
+  // Every unit gives one byte, or two in a double-byte code page: write into room for the worst
+  // case, then cut to size (the bytes past the end are never touched).
   Bytes bytes;
-  if (t.pairs.empty()) {
-    bytes.resize(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-      bytes[i] = static_cast<std::uint8_t>(t.to_bytes[text[i]]);
-    }
-    return bytes;
-  }
-  // Every unit gives one or two bytes; write into room for the worst case, then cut to size.
-  bytes.resize(text.size() * 2);
+  bytes.resize(t.pairs.empty() ? text.size() : text.size() * 2);
   std::uint8_t* out = bytes.data();
-  for (const char16_t unit : text) {
-    const std::uint16_t code = t.to_bytes[unit];
-    if (code >= 0x100) *out++ = static_cast<std::uint8_t>(code >> 8);
-    *out++ = static_cast<std::uint8_t>(code);
+  std::size_t i = 0;
+  while (i < text.size()) {
+    if (t.ascii_is_identity) {
+      const std::size_t ascii = NarrowAscii(text.data() + i, text.size() - i, out);
+      i += ascii;
+      out += ascii;
+    }
+    // Up to the next chunk boundary unit by unit, then try the fast path again.
+    for (const std::size_t end = std::min(text.size(), i + kChunk); i < end; ++i) {
+      const std::uint16_t code = t.to_bytes[text[i]];
+      if (code >= 0x100) *out++ = static_cast<std::uint8_t>(code >> 8);
+      *out++ = static_cast<std::uint8_t>(code);
+    }
   }
   bytes.resize(static_cast<std::size_t>(out - bytes.data()));
   return bytes;
@@ -87,32 +113,29 @@ Bytes CodePage::TextToAnsiBytes(std::u16string_view text) const {
 std::u16string CodePage::AnsiBytesToText(std::span<const std::uint8_t> bytes) const {
   const Tables& t = *tables_;
   std::u16string text(bytes.size(), u'\0');
-  char16_t* out = text.data();
+  char16_t* const start = text.data();
+  char16_t* out = start;
   std::size_t i = 0;
-  if (t.pairs.empty()) {
-    for (; i < bytes.size(); ++i) out[i] = t.single[bytes[i]];
-    return text;
-  }
-  // A lead byte takes the next byte as its trail whatever it is, unless that byte is 0 or missing:
-  // then the lead byte alone stands for one default character.
-  char16_t* const start = out;
   while (i < bytes.size()) {
     if (t.ascii_is_identity) {
-      const std::size_t ascii = WidenAscii(bytes.subspan(i), out);
+      const std::size_t ascii = WidenAscii(bytes.data() + i, bytes.size() - i, out);
       i += ascii;
       out += ascii;
-      if (i == bytes.size()) break;
     }
-    const std::uint8_t byte = bytes[i];
-    if (!t.is_lead[byte]) {
-      *out++ = t.single[byte];
-      ++i;
-    } else if (i + 1 < bytes.size() && bytes[i + 1] != 0) {
-      *out++ = t.pairs[byte << 8 | bytes[i + 1]];
-      i += 2;
-    } else {
-      *out++ = t.default_char;
-      ++i;
+    for (const std::size_t end = std::min(bytes.size(), i + kChunk); i < end;) {
+      const std::uint8_t byte = bytes[i];
+      if (!t.is_lead[byte]) {
+        *out++ = t.single[byte];
+        ++i;
+      } else if (i + 1 < bytes.size() && bytes[i + 1] != 0) {
+        // A lead byte takes any next byte but 0 as its trail, even where that makes no character.
+        *out++ = t.pairs[byte << 8 | bytes[i + 1]];
+        i += 2;
+      } else {
+        // A lead byte at the end or before a 0 stands alone for one default character.
+        *out++ = t.default_char;
+        ++i;
+      }
     }
   }
   text.resize(static_cast<std::size_t>(out - start));
@@ -126,7 +149,8 @@ int CodePageForLocale(std::string_view locale) {
     const std::string_view territory =
         underscore == std::string_view::npos
             ? std::string_view()
-            : locale.substr(underscore + 1, locale.find_first_of(".@", underscore) - underscore - 1);
+            : locale.substr(underscore + 1,
+                            locale.find_first_of(".@", underscore) - underscore - 1);
     const bool traditional = territory == "TW" || territory == "HK" || territory == "MO";
     return traditional ? 950 : 936;
   }

@@ -3,22 +3,40 @@
 
 #include "base64_stream.h"
 #include "base64_tables.h"
+#include "byte_order.h"
 
 namespace codec {
 namespace {
 
-inline constexpr std::size_t kDecodeBufferSize = kDecodePassSize / 4 * 3;
+// 57 bytes, and room for the two spare bytes of a whole-word store at the end.
+inline constexpr std::size_t kDecodeBufferSize = kDecodePassSize / 4 * 3 + 2;
 
-// A group of four accepted characters; the common case, with no "=", is four lookups.
+// The 24 bits of a group of four characters, four lookups ORed together; bit 31 is set when any of
+// them is "=".
+std::uint32_t GroupBits(const std::uint8_t* characters) {
+  return kGroupBits[0][characters[0]] | kGroupBits[1][characters[1]] |
+         kGroupBits[2][characters[2]] | kGroupBits[3][characters[3]];
+}
+
+// A group of four accepted characters; the common case, with no "=", needs no DecodeGroup.
 std::size_t DecodeFullGroup(const std::uint8_t* characters, std::uint8_t* out) {
-  const std::uint32_t value =
-      kGroupBits[0][characters[0]] | kGroupBits[1][characters[1]] |
-      kGroupBits[2][characters[2]] | kGroupBits[3][characters[3]];
+  const std::uint32_t value = GroupBits(characters);
   if (value & kPadFlag) return static_cast<std::size_t>(DecodeGroup(characters, out));
   out[0] = static_cast<std::uint8_t>(value >> 16);
   out[1] = static_cast<std::uint8_t>(value >> 8);
   out[2] = static_cast<std::uint8_t>(value);
   return 3;
+}
+
+// Two groups at once when neither holds "=", which is all of them but the last in Base64 text.
+// Returns the characters taken: 8, or 0 when DecodeFullGroup must handle them.
+std::size_t DecodeTwoGroups(const std::uint8_t* characters, std::uint8_t* out) {
+  const std::uint32_t first = GroupBits(characters);
+  const std::uint32_t second = GroupBits(characters + 4);
+  if ((first | second) & kPadFlag) return 0;
+  // Six bytes, and two more that the next store overwrites (the buffer has room for them).
+  StoreBigEndian64(out, (std::uint64_t{first} << 24 | second) << 16);
+  return 8;
 }
 
 // The last one to three characters of an input whose accepted characters don't come in fours.
@@ -62,18 +80,36 @@ void SkipToAlphabet(ByteStream& input) {
   }
 }
 
+namespace {
+
+// The index of the first byte that the decoder does not take, or end. Base64 text nearly always
+// holds accepted bytes only, so first check the whole range without a branch per byte.
+std::size_t FirstRejected(std::span<const std::uint8_t> bytes, std::size_t begin, std::size_t end) {
+  std::uint8_t all = 1;
+  for (std::size_t j = begin; j < end; ++j)
+    all &= kAcceptedByte[bytes[j]];
+  if (all) return end;
+  std::size_t j = begin;
+  while (kAccepted[bytes[j]])
+    ++j;
+  return j;
+}
+
+}  // namespace
+
 std::size_t FillGroupBuffer(ByteStream& input, std::span<std::uint8_t, kDecodePassSize> buffer) {
   std::size_t count = 0;
   for (;;) {
     const std::size_t want = buffer.size() - count;
     const std::size_t got = input.Read(buffer.subspan(count, want));
+    const std::size_t end = count + got;
     // Keep the accepted bytes in order and close up the places of the others.
-    std::size_t kept = count;
-    for (std::size_t j = count; j < count + got; ++j) {
+    std::size_t kept = FirstRejected(buffer, count, end);
+    for (std::size_t j = kept; j < end; ++j) {
       buffer[kept] = buffer[j];
       kept += kAccepted[buffer[j]];
     }
-    const bool removed = kept < count + got;
+    const bool removed = kept < end;
     count = kept;
     // A short read means the input is used up; otherwise refill the places that were freed.
     if (!removed || got < want) return count;
@@ -90,7 +126,14 @@ void DecodeBase64Stream(ByteStream& input, ByteStream& output) {
     // Every pass but the last holds exactly 76 characters, so groups never straddle two passes.
     std::uint8_t* out = bytes.data();
     std::size_t i = 0;
-    for (; i + 4 <= n; i += 4) out += DecodeFullGroup(&characters[i], out);
+    while (i + 8 <= n) {
+      const std::size_t taken = DecodeTwoGroups(&characters[i], out);
+      if (taken == 0) break;
+      i += taken;
+      out += 6;
+    }
+    for (; i + 4 <= n; i += 4)
+      out += DecodeFullGroup(&characters[i], out);
     out += DecodeTrailingGroup(&characters[i], n - i, out);
     output.Append({bytes.data(), out});
   }

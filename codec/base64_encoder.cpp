@@ -4,6 +4,7 @@
 
 #include "base64_stream.h"
 #include "base64_tables.h"
+#include "byte_order.h"
 
 namespace codec {
 namespace {
@@ -12,8 +13,17 @@ inline constexpr std::size_t kGroupsPerLine = kLineLength / 4;
 // A full block is 680 characters; at most nine line breaks can fall among them.
 inline constexpr std::size_t kEncodeBufferSize = kEncodeBlockSize / 3 * 4 + 9 * 2;
 
-// Full 3-byte groups, two characters per 12-bit lookup.
-void EncodeFullGroups(const std::uint8_t* in, std::size_t groups, std::uint8_t* out) {
+// Full 3-byte groups, two characters per 12-bit lookup. Two groups at a time while eight bytes can
+// be loaded without passing `in_end`; the last groups one at a time.
+void EncodeFullGroups(const std::uint8_t* in, std::size_t groups, std::uint8_t* out,
+                      const std::uint8_t* in_end) {
+  for (; groups >= 2 && in + 8 <= in_end; groups -= 2, in += 6, out += 8) {
+    const std::uint64_t bits = LoadBigEndian64(in);
+    std::uint16_t pairs[4] = {kCharacterPairs[bits >> 52], kCharacterPairs[bits >> 40 & 0xFFF],
+                              kCharacterPairs[bits >> 28 & 0xFFF],
+                              kCharacterPairs[bits >> 16 & 0xFFF]};
+    std::memcpy(out, pairs, 8);
+  }
   for (std::size_t g = 0; g < groups; ++g, in += 3, out += 4) {
     const std::uint32_t value = std::uint32_t{in[0]} << 16 | std::uint32_t{in[1]} << 8 | in[2];
     std::memcpy(out, &kCharacterPairs[value >> 12], 2);
@@ -26,9 +36,9 @@ void EncodeFullGroups(const std::uint8_t* in, std::size_t groups, std::uint8_t* 
 void EncodeGroup(const std::uint8_t group[3], int count, std::uint8_t* destination) {
   destination[0] = static_cast<std::uint8_t>(Base64Alphabet[group[0] >> 2]);
   destination[1] = static_cast<std::uint8_t>(Base64Alphabet[(group[0] << 4 | group[1] >> 4) & 63]);
-  destination[2] = count < 2 ? kPad
-                             : static_cast<std::uint8_t>(
-                                   Base64Alphabet[(group[1] << 2 | group[2] >> 6) & 63]);
+  destination[2] =
+      count < 2 ? kPad
+                : static_cast<std::uint8_t>(Base64Alphabet[(group[1] << 2 | group[2] >> 6) & 63]);
   destination[3] = count < 3 ? kPad : static_cast<std::uint8_t>(Base64Alphabet[group[2] & 63]);
 }
 
@@ -52,7 +62,7 @@ void EncodeBase64Stream(ByteStream& input, ByteStream& output) {
     while (i < full) {
       // As many whole groups as fit on the current line.
       const std::size_t groups = std::min((full - i) / 3, (kLineLength - LineCount) / 4);
-      EncodeFullGroups(block.data() + i, groups, out);
+      EncodeFullGroups(block.data() + i, groups, out, block.data() + n);
       i += groups * 3;
       out += groups * 4;
       LineCount += groups * 4;

@@ -29,11 +29,19 @@ static_assert(Base64DecodeTable['='] == 64 && Base64DecodeTable['\n'] == 64);
 // The bytes the decoder takes: the alphabet and "=".
 inline constexpr std::array<bool, 256> kAccepted = [] {
   std::array<bool, 256> table{};
-  for (const char c : Base64Alphabet) table[static_cast<std::uint8_t>(c)] = true;
+  for (const char c : Base64Alphabet)
+    table[static_cast<std::uint8_t>(c)] = true;
   table[kPad] = true;
   return table;
 }();
 static_assert(kAccepted['+'] && kAccepted['='] && !kAccepted['\r'] && !kAccepted[0xAB]);
+// The same as bytes, to be ANDed together over a run.
+inline constexpr std::array<std::uint8_t, 256> kAcceptedByte = [] {
+  std::array<std::uint8_t, 256> table{};
+  for (std::size_t i = 0; i < table.size(); ++i)
+    table[i] = kAccepted[i] ? 1 : 0;
+  return table;
+}();
 
 // Two Base64 characters for every 12-bit value, laid out so that a 2-byte copy of an entry puts
 // the first character first in memory on either byte order.
@@ -58,8 +66,8 @@ inline constexpr std::array<std::array<std::uint32_t, 256>, 4> kGroupBits = [] {
   for (std::size_t position = 0; position < 4; ++position) {
     tables[position].fill(kPadFlag);
     for (std::size_t i = 0; i < Base64Alphabet.size(); ++i) {
-      tables[position][static_cast<std::uint8_t>(Base64Alphabet[i])] =
-          static_cast<std::uint32_t>(i) << (18 - 6 * position);
+      tables[position][static_cast<std::uint8_t>(Base64Alphabet[i])] = static_cast<std::uint32_t>(i)
+                                                                       << (18 - 6 * position);
     }
   }
   return tables;

@@ -24,20 +24,13 @@ struct CodePageSource {
 };
 
 constexpr CodePageSource kSources[] = {
-    {874, "windows-874-2000", 0, 0, 0, 0},
-    {932, "ibm-943_P15A-2003", 0x81, 0x9F, 0xE0, 0xFC},
-    {936, "windows-936-2000", 0x81, 0xFE, 0, 0},
-    {949, "windows-949-2000", 0x81, 0xFE, 0, 0},
-    {950, "windows-950-2000", 0x81, 0xFE, 0, 0},
-    {1250, "ibm-5346_P100-1998", 0, 0, 0, 0},
-    {1251, "ibm-5347_P100-1998", 0, 0, 0, 0},
-    {1252, "ibm-5348_P100-1997", 0, 0, 0, 0},
-    {1253, "ibm-5349_P100-1998", 0, 0, 0, 0},
-    {1254, "ibm-5350_P100-1998", 0, 0, 0, 0},
-    {1255, "ibm-9447_P100-2002", 0, 0, 0, 0},
-    {1256, "ibm-9448_X100-2005", 0, 0, 0, 0},
-    {1257, "ibm-9449_P100-2002", 0, 0, 0, 0},
-    {1258, "ibm-5354_P100-1998", 0, 0, 0, 0},
+    {874, "windows-874-2000", 0, 0, 0, 0},       {932, "ibm-943_P15A-2003", 0x81, 0x9F, 0xE0, 0xFC},
+    {936, "windows-936-2000", 0x81, 0xFE, 0, 0}, {949, "windows-949-2000", 0x81, 0xFE, 0, 0},
+    {950, "windows-950-2000", 0x81, 0xFE, 0, 0}, {1250, "ibm-5346_P100-1998", 0, 0, 0, 0},
+    {1251, "ibm-5347_P100-1998", 0, 0, 0, 0},    {1252, "ibm-5348_P100-1997", 0, 0, 0, 0},
+    {1253, "ibm-5349_P100-1998", 0, 0, 0, 0},    {1254, "ibm-5350_P100-1998", 0, 0, 0, 0},
+    {1255, "ibm-9447_P100-2002", 0, 0, 0, 0},    {1256, "ibm-9448_X100-2005", 0, 0, 0, 0},
+    {1257, "ibm-9449_P100-2002", 0, 0, 0, 0},    {1258, "ibm-5354_P100-1998", 0, 0, 0, 0},
 };
 
 // A byte (or pair) that Windows maps to a different character than ICU does, in both directions.
@@ -48,12 +41,12 @@ struct WindowsMapping {
 };
 
 constexpr WindowsMapping kWindowsMappings[] = {
-    {932, 0x1A, 0x001A},   {932, 0x1C, 0x001C},   {932, 0x7F, 0x007F},   {932, 0x80, 0x0080},
-    {932, 0xA0, 0xF8F0},   {932, 0xFD, 0xF8F1},   {932, 0xFE, 0xF8F2},   {932, 0xFF, 0xF8F3},
-    {1253, 0xAA, 0xF8F9},  {1253, 0xD2, 0xF8FA},  {1253, 0xFF, 0xF8FB},  {1255, 0xCA, 0x05BA},
-    {1255, 0xD9, 0xF88D},  {1255, 0xDA, 0xF88E},  {1255, 0xDB, 0xF88F},  {1255, 0xDC, 0xF890},
-    {1255, 0xDD, 0xF891},  {1255, 0xDE, 0xF892},  {1255, 0xDF, 0xF893},  {1255, 0xFB, 0xF894},
-    {1255, 0xFC, 0xF895},  {1255, 0xFF, 0xF896},  {1257, 0xA1, 0xF8FC},  {1257, 0xA5, 0xF8FD},
+    {932, 0x1A, 0x001A},  {932, 0x1C, 0x001C},  {932, 0x7F, 0x007F},  {932, 0x80, 0x0080},
+    {932, 0xA0, 0xF8F0},  {932, 0xFD, 0xF8F1},  {932, 0xFE, 0xF8F2},  {932, 0xFF, 0xF8F3},
+    {1253, 0xAA, 0xF8F9}, {1253, 0xD2, 0xF8FA}, {1253, 0xFF, 0xF8FB}, {1255, 0xCA, 0x05BA},
+    {1255, 0xD9, 0xF88D}, {1255, 0xDA, 0xF88E}, {1255, 0xDB, 0xF88F}, {1255, 0xDC, 0xF890},
+    {1255, 0xDD, 0xF891}, {1255, 0xDE, 0xF892}, {1255, 0xDF, 0xF893}, {1255, 0xFB, 0xF894},
+    {1255, 0xFC, 0xF895}, {1255, 0xFF, 0xF896}, {1257, 0xA1, 0xF8FC}, {1257, 0xA5, 0xF8FD},
 };
 
 // Characters that ICU maps but Windows can't represent in the code page.
@@ -67,8 +60,9 @@ constexpr WindowsUnmappable kWindowsUnmappable[] = {{932, 0xF86F}, {1253, 0x00AA
 constexpr std::uint16_t kQuestionMark = 0x3F;
 
 const CodePageSource& SourceFor(int number) {
-  const auto* found = std::find_if(std::begin(kSources), std::end(kSources),
-                                   [number](const CodePageSource& s) { return s.number == number; });
+  const auto* found =
+      std::find_if(std::begin(kSources), std::end(kSources),
+                   [number](const CodePageSource& s) { return s.number == number; });
   if (found == std::end(kSources)) {
     throw std::invalid_argument("unsupported ANSI code page " + std::to_string(number));
   }
@@ -116,8 +110,8 @@ class Converter {
   char16_t ToUnit(const std::uint8_t* bytes, int count, char16_t fallback) {
     UChar out[4];
     UErrorCode status = U_ZERO_ERROR;
-    const int32_t length = ucnv_toUChars(converter_, out, 4, reinterpret_cast<const char*>(bytes),
-                                         count, &status);
+    const int32_t length =
+        ucnv_toUChars(converter_, out, 4, reinterpret_cast<const char*>(bytes), count, &status);
     if (U_FAILURE(status) || length != 1) return fallback;
     return out[0];
   }

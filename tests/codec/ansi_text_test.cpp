@@ -37,8 +37,7 @@ INSTANTIATE_TEST_SUITE_P(
         Conversion{"GbkEuro", 936, u"€", "\x80"},
         Conversion{"GbkZeroKept", 936, std::u16string(u"a\0b", 3), std::string("a\0b", 3)},
         Conversion{"ShiftJis", 932, u"日本ｱ", "\x93\xFA\x96\x7B\xB1"},
-        Conversion{"Korean", 949, u"한", "\xC7\xD1"},
-        Conversion{"Big5", 950, u"中", "\xA4\xA4"},
+        Conversion{"Korean", 949, u"한", "\xC7\xD1"}, Conversion{"Big5", 950, u"中", "\xA4\xA4"},
         Conversion{"WesternEuro", 1252, u"€é", "\x80\xE9"},
         Conversion{"WesternControl81", 1252, u"\u0081", "\x81"},
         Conversion{"Cyrillic", 1251, u"Жя", "\xC6\xFF"},
@@ -91,7 +90,8 @@ class EveryCodePage : public ::testing::TestWithParam<int> {};
 TEST_P(EveryCodePage, EveryRepresentableUnitComesBackUnchanged) {
   const CodePage& code_page = CodePage::Get(GetParam());
   std::u16string all(0x10000, u'\0');
-  for (std::size_t unit = 0; unit < all.size(); ++unit) all[unit] = static_cast<char16_t>(unit);
+  for (std::size_t unit = 0; unit < all.size(); ++unit)
+    all[unit] = static_cast<char16_t>(unit);
   for (const char16_t unit : all) {
     const std::u16string one(1, unit);
     const Bytes bytes = code_page.TextToAnsiBytes(one);
@@ -136,18 +136,16 @@ TEST_P(LocaleCodePage, FollowsWindowsForTheLanguage) {
 
 INSTANTIATE_TEST_SUITE_P(
     Locales, LocaleCodePage,
-    ::testing::Values(LocaleCase{"zh_CN.UTF-8", 936}, LocaleCase{"zh_SG", 936},
-                      LocaleCase{"zh", 936}, LocaleCase{"zh.GBK", 936},
-                      LocaleCase{"zh_TW.UTF-8", 950}, LocaleCase{"zh_HK", 950},
-                      LocaleCase{"zh_MO@stroke", 950}, LocaleCase{"ja_JP.eucJP", 932},
-                      LocaleCase{"ko_KR.UTF-8", 949}, LocaleCase{"th_TH", 874},
-                      LocaleCase{"pl_PL", 1250}, LocaleCase{"hr_HR", 1250},
-                      LocaleCase{"ru_RU.UTF-8", 1251}, LocaleCase{"sr_RS@latin", 1251},
-                      LocaleCase{"el_GR", 1253}, LocaleCase{"tr_TR", 1254},
-                      LocaleCase{"he_IL", 1255}, LocaleCase{"fa_IR", 1256},
-                      LocaleCase{"lt_LT", 1257}, LocaleCase{"vi_VN", 1258},
-                      LocaleCase{"de_DE@euro", 1252}, LocaleCase{"en_US.UTF-8", 1252},
-                      LocaleCase{"C", 1252}, LocaleCase{"POSIX", 1252}, LocaleCase{"", 1252}));
+    ::testing::Values(
+        LocaleCase{"zh_CN.UTF-8", 936}, LocaleCase{"zh_SG", 936}, LocaleCase{"zh", 936},
+        LocaleCase{"zh.GBK", 936}, LocaleCase{"zh_TW.UTF-8", 950}, LocaleCase{"zh_HK", 950},
+        LocaleCase{"zh_MO@stroke", 950}, LocaleCase{"ja_JP.eucJP", 932},
+        LocaleCase{"ko_KR.UTF-8", 949}, LocaleCase{"th_TH", 874}, LocaleCase{"pl_PL", 1250},
+        LocaleCase{"hr_HR", 1250}, LocaleCase{"ru_RU.UTF-8", 1251}, LocaleCase{"sr_RS@latin", 1251},
+        LocaleCase{"el_GR", 1253}, LocaleCase{"tr_TR", 1254}, LocaleCase{"he_IL", 1255},
+        LocaleCase{"fa_IR", 1256}, LocaleCase{"lt_LT", 1257}, LocaleCase{"vi_VN", 1258},
+        LocaleCase{"de_DE@euro", 1252}, LocaleCase{"en_US.UTF-8", 1252}, LocaleCase{"C", 1252},
+        LocaleCase{"POSIX", 1252}, LocaleCase{"", 1252}));
 
 // Sets an environment variable for one test and puts the old value back.
 class ScopedEnv {

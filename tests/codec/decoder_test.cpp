@@ -41,7 +41,10 @@ INSTANTIATE_TEST_SUITE_P(
         DecodeCase{"ThreeBytes", "TWFu", "Man"}, DecodeCase{"TwoBytes", "TWE=", "Ma"},
         DecodeCase{"OneByte", "TQ==", "M"},
         DecodeCase{"SpacesAndLineBreaksIgnored", " T W F u\r\n", "Man"},
-        DecodeCase{"StrayBytesIgnored", "T\x01W\xc3\xa9" "F*u", "Man"},
+        DecodeCase{"StrayBytesIgnored",
+                   "T\x01W\xc3\xa9"
+                   "F*u",
+                   "Man"},
         DecodeCase{"ZeroBytesInTheTextIgnored", std::string("TW\0Fu", 5), "Man"},
         DecodeCase{"PaddedEncodingsOneAfterTheOther", "QQ==QQ==", "AA"},
         DecodeCase{"PadsAfterTheFirstCharacter", "Q===", "D"},
@@ -104,11 +107,13 @@ TEST(SkipToAlphabet, StopsOnTheNextAcceptedByteOrAtTheEnd) {
 TEST(FillGroupBuffer, HandsOverUpTo76AcceptedCharactersAndStopsAfterThem) {
   std::array<std::uint8_t, kDecodePassSize> buffer{};
   std::string text;
-  for (int i = 0; i < 40; ++i) text += "ab\r\n";  // 80 accepted characters among 160 bytes
+  for (int i = 0; i < 40; ++i)
+    text += "ab\r\n";  // 80 accepted characters among 160 bytes
   ByteStream stream(ToBytes(text));
   EXPECT_EQ(FillGroupBuffer(stream, buffer), 76u);
   std::string expected;
-  for (int i = 0; i < 38; ++i) expected += "ab";
+  for (int i = 0; i < 38; ++i)
+    expected += "ab";
   EXPECT_EQ(ToString(buffer), expected);
   EXPECT_EQ(stream.Position(), 150u);  // just past the 38th "ab": nothing more was read
   EXPECT_EQ(FillGroupBuffer(stream, buffer), 4u);

@@ -27,7 +27,9 @@ struct EncodeCase {
   std::string expected;
 };
 
-std::string Line(char c) { return std::string(76, c); }
+std::string Line(char c) {
+  return std::string(76, c);
+}
 
 class EncodeVectors : public ::testing::TestWithParam<EncodeCase> {};
 
@@ -38,16 +40,15 @@ TEST_P(EncodeVectors, EncodesTheBytes) {
 // 57 zero bytes are one full line of "A"; 0xFF bytes are a line of "/".
 INSTANTIATE_TEST_SUITE_P(
     Format, EncodeVectors,
-    ::testing::Values(
-        EncodeCase{"Empty", "", ""}, EncodeCase{"ThreeBytes", "Man", "TWFu"},
-        EncodeCase{"TwoBytes", "Ma", "TWE="}, EncodeCase{"OneByte", "M", "TQ=="},
-        EncodeCase{"LineBreakBytesAreData", "a\r\nb", "YQ0KYg=="},
-        EncodeCase{"ZeroAndHighBytes", std::string("\0\xff\xfe", 3), "AP/+"},
-        EncodeCase{"FullLineEndsWithCrLf", std::string(57, '\0'), Line('A') + "\r\n"},
-        EncodeCase{"TwoFullLines", std::string(114, '\xff'),
-                   Line('/') + "\r\n" + Line('/') + "\r\n"},
-        EncodeCase{"OneMoreByteStartsALine", std::string(58, '\0'),
-                   Line('A') + "\r\nAA=="}),
+    ::testing::Values(EncodeCase{"Empty", "", ""}, EncodeCase{"ThreeBytes", "Man", "TWFu"},
+                      EncodeCase{"TwoBytes", "Ma", "TWE="}, EncodeCase{"OneByte", "M", "TQ=="},
+                      EncodeCase{"LineBreakBytesAreData", "a\r\nb", "YQ0KYg=="},
+                      EncodeCase{"ZeroAndHighBytes", std::string("\0\xff\xfe", 3), "AP/+"},
+                      EncodeCase{"FullLineEndsWithCrLf", std::string(57, '\0'), Line('A') + "\r\n"},
+                      EncodeCase{"TwoFullLines", std::string(114, '\xff'),
+                                 Line('/') + "\r\n" + Line('/') + "\r\n"},
+                      EncodeCase{"OneMoreByteStartsALine", std::string(58, '\0'),
+                                 Line('A') + "\r\nAA=="}),
     [](const auto& info) { return info.param.name; });
 
 TEST(EncodeBase64Stream, MatchesTheTextbookEncoderAcrossBlockBoundaries) {

@@ -24,7 +24,8 @@ TEST_P(RoundTrip, EveryLengthComesBack) {
   std::uniform_int_distribution<std::size_t> pick(0, alphabet.characters.size() - 1);
   for (std::size_t length = 0; length <= 600; ++length) {
     std::u16string text(length, u'\0');
-    for (char16_t& c : text) c = alphabet.characters[pick(random)];
+    for (char16_t& c : text)
+      c = alphabet.characters[pick(random)];
     SCOPED_TRACE(length);
     const std::u16string encoded = EncodeBase64Text(text, code_page);
     ASSERT_EQ(DecodeBase64Text(encoded, code_page), text);

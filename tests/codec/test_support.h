@@ -11,7 +11,9 @@
 
 namespace codec::testing {
 
-inline Bytes ToBytes(std::string_view s) { return Bytes(s.begin(), s.end()); }
+inline Bytes ToBytes(std::string_view s) {
+  return Bytes(s.begin(), s.end());
+}
 
 inline std::string ToString(std::span<const std::uint8_t> bytes) {
   return std::string(bytes.begin(), bytes.end());
@@ -21,7 +23,8 @@ inline std::string RandomBytes(std::size_t length, std::uint32_t seed) {
   std::mt19937 random(seed);
   std::uniform_int_distribution<int> byte(0, 255);
   std::string out(length, '\0');
-  for (char& c : out) c = static_cast<char>(byte(random));
+  for (char& c : out)
+    c = static_cast<char>(byte(random));
   return out;
 }
 

@@ -1,0 +1,190 @@
+// Codec speed against memcpy measured in the same run. Run it as
+//   build/bench/codec_bench
+// It restarts itself with GLIBC_TUNABLES=glibc.malloc.hugetlb=1 unless that is already set: on
+// these machines the first touch of each fresh 4 KiB page costs about 13 us and would drown every
+// figure, and the tunable makes large allocations fault in huge pages instead.
+//
+// The yardsticks: "MemcpyWarm" copies between two buffers that stay allocated; "MemcpyFresh" copies
+// into a buffer allocated for each copy. After the usual table the run prints each case's speed as
+// a ratio to both, which is the figure to quote: absolute times drift on a shared machine.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+#include <map>
+#include <memory>
+#include <random>
+#include <string>
+
+#include "base64.h"
+#include "base64_stream.h"
+
+namespace {
+
+constexpr std::size_t kSize = 64 << 20;
+
+const codec::Bytes& RandomBytes() {
+  static const codec::Bytes bytes = [] {
+    codec::Bytes b(kSize);
+    std::mt19937_64 random(1);
+    for (std::size_t i = 0; i + 8 <= b.size(); i += 8) {
+      const std::uint64_t word = random();
+      std::memcpy(&b[i], &word, 8);
+    }
+    return b;
+  }();
+  return bytes;
+}
+
+codec::Bytes EncodedBytes(bool with_stray_bytes) {
+  codec::ByteStream input(RandomBytes());
+  codec::ByteStream output;
+  codec::EncodeBase64Stream(input, output);
+  codec::Bytes encoded = std::move(output).TakeContent();
+  if (!with_stray_bytes) return encoded;
+  codec::Bytes stray;
+  stray.reserve(encoded.size() * 6 / 5 + 1);
+  for (std::size_t i = 0; i < encoded.size(); ++i) {
+    stray.push_back(encoded[i]);
+    if (i % 5 == 4) stray.push_back('*');
+  }
+  return stray;
+}
+
+void MemcpyWarm(benchmark::State& state) {
+  const codec::Bytes& source = RandomBytes();
+  codec::Bytes target(source.size());
+  for (auto _ : state) {
+    std::memcpy(target.data(), source.data(), source.size());
+    benchmark::DoNotOptimize(target.data());
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(source.size()));
+}
+
+void MemcpyFresh(benchmark::State& state) {
+  const codec::Bytes& source = RandomBytes();
+  for (auto _ : state) {
+    std::unique_ptr<std::uint8_t[]> target(new std::uint8_t[source.size()]);
+    std::memcpy(target.get(), source.data(), source.size());
+    benchmark::DoNotOptimize(target.get());
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(source.size()));
+}
+
+void EncodeStream(benchmark::State& state) {
+  codec::ByteStream input(RandomBytes());
+  codec::ByteStream output;
+  output.Reserve(codec::EncodedLength(input.Size()));
+  for (auto _ : state) {
+    input.SetPosition(0);
+    output.Clear();
+    codec::EncodeBase64Stream(input, output);
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(input.Size()));
+}
+
+void DecodeStream(benchmark::State& state, bool with_stray_bytes) {
+  codec::ByteStream input(EncodedBytes(with_stray_bytes));
+  codec::ByteStream output;
+  output.Reserve(kSize + 3);
+  for (auto _ : state) {
+    input.SetPosition(0);
+    output.Clear();
+    codec::DecodeBase64Stream(input, output);
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(input.Size()));
+}
+
+std::u16string PlainText(bool chinese) {
+  const std::u16string_view line = chinese
+                                       ? std::u16string_view(u"文字编码转换加密解密中文测试，")
+                                       : std::u16string_view(u"The quick brown fox 0123456789. ");
+  std::u16string text;
+  text.reserve(kSize);
+  while (text.size() + line.size() <= kSize)
+    text += line;
+  return text;
+}
+
+void EncodeText(benchmark::State& state, int code_page_number, bool chinese) {
+  const codec::CodePage& code_page = codec::CodePage::Get(code_page_number);
+  const std::u16string text = PlainText(chinese);
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(codec::EncodeBase64Text(text, code_page).data());
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size() * 2));
+}
+
+void DecodeText(benchmark::State& state, int code_page_number, bool chinese) {
+  const codec::CodePage& code_page = codec::CodePage::Get(code_page_number);
+  const std::u16string text = PlainText(chinese);
+  const std::u16string encoded = codec::EncodeBase64Text(text, code_page);
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(codec::DecodeBase64Text(encoded, code_page).data());
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size() * 2));
+}
+
+// Prints the usual table, then every case's bytes per second as a ratio to the two yardsticks.
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& run : runs) {
+      // With --benchmark_repetitions, the mean stands for the case.
+      if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "mean") continue;
+      const auto found = run.counters.find("bytes_per_second");
+      if (found != run.counters.end()) speeds_[run.run_name.str()] = found->second.value;
+    }
+  }
+  void Finalize() override {
+    ConsoleReporter::Finalize();
+    const double warm = Speed("MemcpyWarm");
+    const double fresh = Speed("MemcpyFresh");
+    std::printf("\n%-34s %10s %9s %9s\n", "case", "MB/s", "x warm", "x fresh");
+    for (const auto& [name, speed] : speeds_) {
+      std::printf("%-34s %10.0f %9.3f %9.3f\n", name.c_str(), speed / 1e6,
+                  warm > 0 ? speed / warm : 0.0, fresh > 0 ? speed / fresh : 0.0);
+    }
+  }
+
+ private:
+  double Speed(const std::string& prefix) const {
+    for (const auto& [name, speed] : speeds_) {
+      if (name.rfind(prefix, 0) == 0) return speed;
+    }
+    return 0;
+  }
+  std::map<std::string, double> speeds_;
+};
+
+void RestartWithHugePages(char** argv) {
+  const char* tunables = std::getenv("GLIBC_TUNABLES");
+  if (tunables != nullptr && std::strstr(tunables, "hugetlb") != nullptr) return;
+  setenv("GLIBC_TUNABLES", "glibc.malloc.hugetlb=1", 1);
+  execv("/proc/self/exe", argv);
+  std::cerr << "could not restart with huge pages; figures include page faults\n";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  RestartWithHugePages(argv);
+  benchmark::RegisterBenchmark("MemcpyWarm", MemcpyWarm);
+  benchmark::RegisterBenchmark("MemcpyFresh", MemcpyFresh);
+  benchmark::RegisterBenchmark("EncodeBase64Stream", EncodeStream);
+  benchmark::RegisterBenchmark("DecodeBase64Stream/clean", DecodeStream, false);
+  benchmark::RegisterBenchmark("DecodeBase64Stream/stray", DecodeStream, true);
+  benchmark::RegisterBenchmark("EncodeBase64Text/ascii1252", EncodeText, 1252, false);
+  benchmark::RegisterBenchmark("EncodeBase64Text/ascii936", EncodeText, 936, false);
+  benchmark::RegisterBenchmark("EncodeBase64Text/chinese936", EncodeText, 936, true);
+  benchmark::RegisterBenchmark("DecodeBase64Text/ascii1252", DecodeText, 1252, false);
+  benchmark::RegisterBenchmark("DecodeBase64Text/ascii936", DecodeText, 936, false);
+  benchmark::RegisterBenchmark("DecodeBase64Text/chinese936", DecodeText, 936, true);
+  benchmark::Initialize(&argc, argv);
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+}

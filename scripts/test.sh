@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds everything and runs every test: the codec and window tests, the
+# codec tests again under AddressSanitizer and UndefinedBehaviorSanitizer, and, where clang's
+# libFuzzer is at hand, each fuzz target for a short while.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+source scripts/packages.sh
+
+ensure_packages "${BUILD_PACKAGES[@]}" "${RUN_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
+
+configure_build
+cmake --build build
+ctest --test-dir build --output-on-failure -j2
+
+echo "== codec tests under AddressSanitizer and UndefinedBehaviorSanitizer"
+cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUORVANE_WERROR=ON \
+  -DQUORVANE_BUILD_APP=OFF -DQUORVANE_BUILD_BENCH=OFF -DQUORVANE_SANITIZE=ON
+cmake --build build-sanitize
+ctest --test-dir build-sanitize --output-on-failure -j2
+
+if command -v clang++ >/dev/null && echo 'int main(){}' |
+  clang++ -x c++ -fsanitize=fuzzer -o /dev/null - 2>/dev/null; then
+  echo "== fuzzing each target for ${FUZZ_SECONDS:=30} s"
+  cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
+    -DQUORVANE_BUILD_APP=OFF -DQUORVANE_BUILD_BENCH=OFF -DBUILD_TESTING=OFF -DQUORVANE_BUILD_FUZZ=ON
+  cmake --build build-fuzz
+  for target in build-fuzz/fuzz/fuzz_*; do
+    [ -x "$target" ] || continue
+    echo "-- $target"
+    "$target" -max_total_time="$FUZZ_SECONDS" -max_len=4096 -print_final_stats=0 2>&1 | tail -n 3
+  done
+else
+  echo "== clang with libFuzzer not found: fuzzing skipped"
+fi
+echo "All tests passed."
