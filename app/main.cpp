@@ -1,0 +1,18 @@
+// Start-up: the application object, its title and look, the main window, the event loop.
+#include <QIcon>
+
+#include "Application.h"
+#include "StyleManager.h"
+#include "Unit1.h"
+
+int main(int argc, char* argv[]) {
+  Application application(argc, argv);
+  QGuiApplication::setDesktopFileName(QStringLiteral("quorvane"));
+  QApplication::setWindowIcon(QIcon(QStringLiteral(":/quorvane/quorvane.png")));
+  Application::SetTitle(QStringLiteral("Quorvane"));
+  StyleManager().TrySetStyle(QStringLiteral("Metropolis UI Green"));
+  TForm1 form;
+  form.show();
+  // Closing the window, by "退出", its close box or the window manager, ends the loop.
+  return Application::exec();
+}

@@ -1,0 +1,109 @@
+#include "Unit1.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTextCursor>
+#include <QUrl>
+
+#include "base64.h"
+#include "ui_Unit1.h"
+
+TForm1* Form1 = nullptr;
+QString AppShortName;
+QString AppTitle;
+
+namespace {
+
+// The publisher's site. The update page is where users fetch new versions, so it is reached over
+// https: over plain http anyone on the network could swap what they download.
+const QString kPublisherSite = QStringLiteral("https://www.tessalune.com/");
+
+}  // namespace
+
+TForm1::Converters TForm1::CodecConverters() {
+  return {static_cast<std::u16string (*)(std::u16string_view)>(&codec::EncodeBase64Text),
+          static_cast<std::u16string (*)(std::u16string_view)>(&codec::DecodeBase64Text)};
+}
+
+TForm1::TForm1(QWidget* parent, Converters converters)
+    : QWidget(parent), ui(std::make_unique<Ui::TForm1>()), converters_(converters) {
+  Form1 = this;
+  ui->setupUi(this);
+  // Every control draws in the window's font. A style sheet gives each control it styles the
+  // application's font, so that font is made the window's too.
+  QApplication::setFont(font());
+  // The page control comes after the buttons below it, and its pages' controls after it.
+  QWidget::setTabOrder(ui->Button2, ui->PageControl1);
+  // A fixed single border with minimise and close but no maximise, as the window can't be resized.
+  setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                 Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                 Qt::WindowCloseButtonHint);
+  setFixedSize(size());
+  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+    move(screen->availableGeometry().center() - rect().center());
+  }
+
+  connect(ui->Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
+  connect(ui->Button2, &QPushButton::clicked, this, &TForm1::Button2Click);
+  connect(ui->Button3, &QPushButton::clicked, this, &TForm1::Button3Click);
+  connect(ui->Button4, &QPushButton::clicked, this, &TForm1::Button4Click);
+  FormCreate(this);
+}
+
+TForm1::~TForm1() {
+  if (Form1 == this) Form1 = nullptr;
+}
+
+void TForm1::FormCreate(QObject* /*sender*/) {
+  AppShortName = QStringLiteral("Base64");
+  AppTitle = QStringLiteral("Quorvane");
+  setWindowTitle(AppTitle + ui->Edit_SoftVer->text());
+  ui->PageControl1->setTabText(ui->PageControl1->indexOf(ui->TabSheet1), AppTitle);
+  ui->Memo1->setFocus();
+}
+
+void TForm1::Button1Click() {
+  close();
+}
+
+void TForm1::Button2Click() {
+  QDesktopServices::openUrl(QUrl(UpdateAddress(), QUrl::StrictMode));
+}
+
+void TForm1::Button3Click() {
+  const std::u16string encoded = converters_.encode(MemoTextToCodec(ui->Memo1->toPlainText()));
+  ReplaceMemoText(*ui->Memo2, CodecTextToMemo(encoded));
+}
+
+void TForm1::Button4Click() {
+  const std::u16string decoded = converters_.decode(MemoTextToCodec(ui->Memo2->toPlainText()));
+  ReplaceMemoText(*ui->Memo1, CodecTextToMemo(decoded));
+}
+
+QString TForm1::UpdateAddress() const {
+  // Joined as they stand, with no encoding step: the site reads "Base64" and the version run
+  // together.
+  return kPublisherSite + QStringLiteral("?qq=") + AppShortName + ui->Edit_SoftVer->text();
+}
+
+std::u16string MemoTextToCodec(const QString& memo_text) {
+  QString text = memo_text;
+  text.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
+  return text.toStdU16String();
+}
+
+QString CodecTextToMemo(std::u16string_view text) {
+  QString memo_text = QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
+  memo_text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+  return memo_text;
+}
+
+void ReplaceMemoText(QPlainTextEdit& memo, const QString& text) {
+  if (memo.toPlainText() == text) return;  // leaves the cursor and the undo history alone
+  // One edit through a cursor, so that Ctrl+Z brings back the text that was replaced.
+  QTextCursor cursor(memo.document());
+  cursor.select(QTextCursor::Document);
+  cursor.insertText(text);
+}

@@ -1,0 +1,64 @@
+// TForm1, the program's only window.
+//
+// The layout lives in Unit1.ui; this class wires the buttons to their handlers, which are a few
+// lines each around the codec's two text entry points: "加密" (Button3) turns the upper memo's text
+// into Base64 text in the lower memo, "解密" (Button4) the other way round. "软件更新" (Button2)
+// opens the publisher's update page, "退出" (Button1) closes the window, which ends the program.
+//
+// The handlers catch nothing: an exception that escapes one (in practice only exhausted memory)
+// reaches the application's event loop, which reports it (see app/Application.h). Since a memo is
+// only written after its conversion has succeeded, a failed command leaves it unchanged.
+#pragma once
+
+#include <QString>
+#include <QWidget>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace Ui {
+class TForm1;
+}
+class QPlainTextEdit;
+
+class TForm1 : public QWidget {
+  Q_OBJECT
+
+ public:
+  // The conversions the two commands run; the codec's unless a test gives others.
+  struct Converters {
+    std::u16string (*encode)(std::u16string_view);
+    std::u16string (*decode)(std::u16string_view);
+  };
+  static Converters CodecConverters();
+
+  explicit TForm1(QWidget* parent = nullptr, Converters converters = CodecConverters());
+  ~TForm1() override;
+
+  // The address that "软件更新" opens: the publisher's site with the short name and version.
+  QString UpdateAddress() const;
+
+ private:
+  void FormCreate(QObject* sender);
+  void Button1Click();
+  void Button2Click();
+  void Button3Click();
+  void Button4Click();
+
+  std::unique_ptr<Ui::TForm1> ui;
+  Converters converters_;
+};
+
+// The window, from the start of its creation to its end.
+extern TForm1* Form1;
+
+// The short name sent with the update address and the program title; set by FormCreate.
+extern QString AppShortName;
+extern QString AppTitle;
+
+// Memo text to and from the text the codec takes: the memo holds line breaks as LF, the codec
+// as CR LF.
+std::u16string MemoTextToCodec(const QString& memo_text);
+QString CodecTextToMemo(std::u16string_view text);
+// Replaces a memo's whole text in one undoable step, unless it already holds that text.
+void ReplaceMemoText(QPlainTextEdit& memo, const QString& text);
