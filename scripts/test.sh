@@ -18,7 +18,8 @@ cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUORVANE_WERROR
 cmake --build build-sanitize
 ctest --test-dir build-sanitize --output-on-failure -j2
 
-if command -v clang++ >/dev/null && echo 'int main(){}' |
+probe='extern "C" int LLVMFuzzerTestOneInput(const unsigned char*, unsigned long) { return 0; }'
+if command -v clang++ >/dev/null && echo "$probe" |
   clang++ -x c++ -fsanitize=fuzzer -o /dev/null - 2>/dev/null; then
   echo "== fuzzing each target for ${FUZZ_SECONDS:=30} s"
   cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \

@@ -6,6 +6,7 @@
 #include <QScreen>
 #include <QTextCursor>
 #include <QUrl>
+#include <algorithm>
 
 #include "base64.h"
 #include "ui_Unit1.h"
@@ -34,6 +35,11 @@ TForm1::TForm1(QWidget* parent, Converters converters)
   // Every control draws in the window's font. A style sheet gives each control it styles the
   // application's font, so that font is made the window's too.
   QApplication::setFont(font());
+  // A word-wrapped label grows downwards until its whole text shows, in the font it is drawn in.
+  ui->Label1->ensurePolished();
+  ui->Label1->resize(
+      ui->Label1->width(),
+      std::max(ui->Label1->height(), ui->Label1->heightForWidth(ui->Label1->width())));
   // The page control comes after the buttons below it, and its pages' controls after it.
   QWidget::setTabOrder(ui->Button2, ui->PageControl1);
   // A fixed single border with minimise and close but no maximise, as the window can't be resized.

@@ -94,8 +94,12 @@ class FormTest : public QObject {
     QCOMPARE(pages->tabText(1), QStringLiteral("关于"));
     auto* label = Control<QLabel>("Label1");
     QCOMPARE(label->parentWidget(), Control("TabSheet2"));
-    QCOMPARE(label->geometry(), QRect(168, 128, 138, 26));
+    QCOMPARE(label->pos(), QPoint(168, 128));
+    QCOMPARE(label->width(), 138);
     QVERIFY(label->wordWrap());
+    // It runs over several lines and grows to show them all.
+    QVERIFY(label->height() >= 26);
+    QVERIFY(label->height() >= label->heightForWidth(138));
     QCOMPARE(label->text(), QStringLiteral("Tessalune www.tessalune.com      我为人人 人人为我"));
     QCOMPARE(Control<QGroupBox>("GroupBox1")->title(), QString());
   }
