@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 #include "base64_stream.h"
 #include "base64_tables.h"
@@ -12,7 +13,7 @@ namespace {
 inline constexpr std::size_t kDecodeBufferSize = kDecodePassSize / 4 * 3 + 2;
 
 // The 24 bits of a group of four characters, four lookups ORed together; bit 31 is set when any of
-// them is "=".
+// them is "=" or not a Base64 character at all.
 std::uint32_t GroupBits(const std::uint8_t* characters) {
   return kGroupBits[0][characters[0]] | kGroupBits[1][characters[1]] |
          kGroupBits[2][characters[2]] | kGroupBits[3][characters[3]];
@@ -28,15 +29,31 @@ std::size_t DecodeFullGroup(const std::uint8_t* characters, std::uint8_t* out) {
   return 3;
 }
 
-// Two groups at once when neither holds "=", which is all of them but the last in Base64 text.
-// Returns the characters taken: 8, or 0 when DecodeFullGroup must handle them.
-std::size_t DecodeTwoGroups(const std::uint8_t* characters, std::uint8_t* out) {
-  const std::uint32_t first = GroupBits(characters);
-  const std::uint32_t second = GroupBits(characters + 4);
-  if ((first | second) & kPadFlag) return 0;
-  // Six bytes, and two more that the next store overwrites (the buffer has room for them).
-  StoreBigEndian64(out, (std::uint64_t{first} << 24 | second) << 16);
-  return 8;
+// A whole pass of 76 characters with neither "=" nor a stray byte among them, which is every line
+// of well-formed Base64 text but the last. Decodes it into 57 bytes and returns true, or returns
+// false as soon as a character needs the general path (the bytes written so far are then unused).
+bool DecodeCleanPass(const std::uint8_t* characters, std::uint8_t* out) {
+  static_assert(kDecodePassSize == 9 * 8 + 4);
+  for (int step = 0; step < 9; ++step, characters += 8, out += 6) {
+    // One load for eight characters; the lookups take them from the word.
+    const std::uint64_t word = LoadBigEndian64(characters);
+    const auto at = [word](int index) {
+      return static_cast<std::uint8_t>(word >> (56 - 8 * index));
+    };
+    const std::uint32_t first =
+        kGroupBits[0][at(0)] | kGroupBits[1][at(1)] | kGroupBits[2][at(2)] | kGroupBits[3][at(3)];
+    const std::uint32_t second =
+        kGroupBits[0][at(4)] | kGroupBits[1][at(5)] | kGroupBits[2][at(6)] | kGroupBits[3][at(7)];
+    if ((first | second) & kPadFlag) return false;
+    // Six bytes, and two more that the next store overwrites (the buffer has room for them).
+    StoreBigEndian64(out, (std::uint64_t{first} << 24 | second) << 16);
+  }
+  const std::uint32_t last = GroupBits(characters);
+  if (last & kPadFlag) return false;
+  out[0] = static_cast<std::uint8_t>(last >> 16);
+  out[1] = static_cast<std::uint8_t>(last >> 8);
+  out[2] = static_cast<std::uint8_t>(last);
+  return true;
 }
 
 // The last one to three characters of an input whose accepted characters don't come in fours.
@@ -83,13 +100,26 @@ void SkipToAlphabet(ByteStream& input) {
 namespace {
 
 // The index of the first byte that the decoder does not take, or end. Base64 text nearly always
-// holds accepted bytes only, so first check the whole range without a branch per byte.
+// holds accepted bytes only, so first check the whole range a word at a time, without a branch per
+// byte.
 std::size_t FirstRejected(std::span<const std::uint8_t> bytes, std::size_t begin, std::size_t end) {
-  std::uint8_t all = 1;
-  for (std::size_t j = begin; j < end; ++j)
-    all &= kAcceptedByte[bytes[j]];
-  if (all) return end;
+  std::uint32_t rejected = 0;
   std::size_t j = begin;
+  for (; j + 8 <= end; j += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, &bytes[j], sizeof word);
+    std::uint32_t low = 0;
+    std::uint32_t high = 0;
+    for (int k = 0; k < 4; ++k) {
+      low |= kRejectedByte[(word >> (8 * k)) & 0xFF];
+      high |= kRejectedByte[(word >> (32 + 8 * k)) & 0xFF];
+    }
+    rejected |= low | high;
+  }
+  for (; j < end; ++j)
+    rejected |= kRejectedByte[bytes[j]];
+  if (rejected == 0) return end;
+  j = begin;
   while (kAccepted[bytes[j]])
     ++j;
   return j;
@@ -121,17 +151,21 @@ void DecodeBase64Stream(ByteStream& input, ByteStream& output) {
   std::array<std::uint8_t, kDecodeBufferSize> bytes;
   for (;;) {
     SkipToAlphabet(input);
+    // A clean line goes through in bulk. Anything else (a stray byte, "=", the end of the input)
+    // is read again from the same place by FillGroupBuffer, with the same outcome as if the bulk
+    // path had never looked.
+    const std::size_t start = input.Position();
+    if (input.Read(characters) == kDecodePassSize &&
+        DecodeCleanPass(characters.data(), bytes.data())) {
+      output.Append({bytes.data(), kDecodePassSize / 4 * 3});
+      continue;
+    }
+    input.SetPosition(start);
     const std::size_t n = FillGroupBuffer(input, characters);
     if (n == 0) return;
     // Every pass but the last holds exactly 76 characters, so groups never straddle two passes.
     std::uint8_t* out = bytes.data();
     std::size_t i = 0;
-    while (i + 8 <= n) {
-      const std::size_t taken = DecodeTwoGroups(&characters[i], out);
-      if (taken == 0) break;
-      i += taken;
-      out += 6;
-    }
     for (; i + 4 <= n; i += 4)
       out += DecodeFullGroup(&characters[i], out);
     out += DecodeTrailingGroup(&characters[i], n - i, out);

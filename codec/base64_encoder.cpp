@@ -13,16 +13,29 @@ inline constexpr std::size_t kGroupsPerLine = kLineLength / 4;
 // A full block is 680 characters; at most nine line breaks can fall among them.
 inline constexpr std::size_t kEncodeBufferSize = kEncodeBlockSize / 3 * 4 + 9 * 2;
 
-// Full 3-byte groups, two characters per 12-bit lookup. Two groups at a time while eight bytes can
-// be loaded without passing `in_end`; the last groups one at a time.
+// Eight characters for the two groups in the top six bytes of `bits`.
+std::uint64_t EncodeTwoGroups(std::uint64_t bits) {
+  std::uint16_t pairs[4] = {kCharacterPairs[bits >> 52], kCharacterPairs[bits >> 40 & 0xFFF],
+                            kCharacterPairs[bits >> 28 & 0xFFF],
+                            kCharacterPairs[bits >> 16 & 0xFFF]};
+  std::uint64_t characters;
+  std::memcpy(&characters, pairs, sizeof characters);
+  return characters;
+}
+
+// Full 3-byte groups, two characters per 12-bit lookup. Four or two groups at a time while the
+// loads stay before `in_end` (each loads eight bytes for six), the rest one at a time.
 void EncodeFullGroups(const std::uint8_t* in, std::size_t groups, std::uint8_t* out,
                       const std::uint8_t* in_end) {
+  for (; groups >= 4 && in + 14 <= in_end; groups -= 4, in += 12, out += 16) {
+    const std::uint64_t first = EncodeTwoGroups(LoadBigEndian64(in));
+    const std::uint64_t second = EncodeTwoGroups(LoadBigEndian64(in + 6));
+    std::memcpy(out, &first, 8);
+    std::memcpy(out + 8, &second, 8);
+  }
   for (; groups >= 2 && in + 8 <= in_end; groups -= 2, in += 6, out += 8) {
-    const std::uint64_t bits = LoadBigEndian64(in);
-    std::uint16_t pairs[4] = {kCharacterPairs[bits >> 52], kCharacterPairs[bits >> 40 & 0xFFF],
-                              kCharacterPairs[bits >> 28 & 0xFFF],
-                              kCharacterPairs[bits >> 16 & 0xFFF]};
-    std::memcpy(out, pairs, 8);
+    const std::uint64_t characters = EncodeTwoGroups(LoadBigEndian64(in));
+    std::memcpy(out, &characters, 8);
   }
   for (std::size_t g = 0; g < groups; ++g, in += 3, out += 4) {
     const std::uint32_t value = std::uint32_t{in[0]} << 16 | std::uint32_t{in[1]} << 8 | in[2];

@@ -35,11 +35,11 @@ inline constexpr std::array<bool, 256> kAccepted = [] {
   return table;
 }();
 static_assert(kAccepted['+'] && kAccepted['='] && !kAccepted['\r'] && !kAccepted[0xAB]);
-// The same as bytes, to be ANDed together over a run.
-inline constexpr std::array<std::uint8_t, 256> kAcceptedByte = [] {
-  std::array<std::uint8_t, 256> table{};
+// 1 for each byte the decoder drops, to be ORed together over a run.
+inline constexpr std::array<std::uint32_t, 256> kRejectedByte = [] {
+  std::array<std::uint32_t, 256> table{};
   for (std::size_t i = 0; i < table.size(); ++i)
-    table[i] = kAccepted[i] ? 1 : 0;
+    table[i] = kAccepted[i] ? 0 : 1;
   return table;
 }();
 
