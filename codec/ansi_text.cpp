@@ -1,7 +1,10 @@
 #include "ansi_text.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <mutex>
 #include <stdexcept>
@@ -30,20 +33,42 @@ constexpr LanguageCodePage kLanguageCodePages[] = {
 constexpr int kWesternCodePage = 1252;
 
 // ASCII runs take a fast path in both directions wherever the code page maps bytes 0 to 127 to
-// U+0000 to U+007F: they are checked and copied a chunk at a time, which the compiler vectorises,
-// instead of one table lookup per unit.
+// U+0000 to U+007F: a chunk at a time, they are checked and packed or spread in 64-bit words
+// instead of one table lookup per unit. The packing assumes little-endian words; elsewhere a plain
+// loop copies the chunk.
 constexpr std::size_t kChunk = 16;
+constexpr bool kLittleEndian = std::endian::native == std::endian::little;
+constexpr std::uint64_t kUnitHighBits = 0xFF80FF80FF80FF80u;
+constexpr std::uint64_t kByteHighBits = 0x8080808080808080u;
+
+// Four ASCII units of a word to four bytes.
+std::uint32_t PackUnits(std::uint64_t units) {
+  units = (units | units >> 8) & 0x0000FFFF0000FFFFu;
+  return static_cast<std::uint32_t>(units | units >> 16);
+}
+
+// Four ASCII bytes to the four units of a word.
+std::uint64_t SpreadBytes(std::uint32_t bytes) {
+  std::uint64_t units = (std::uint64_t{bytes} | std::uint64_t{bytes} << 16) & 0x0000FFFF0000FFFFu;
+  return (units | units << 8) & 0x00FF00FF00FF00FFu;
+}
 
 // Narrows whole chunks of ASCII units; returns how many units it took.
 std::size_t NarrowAscii(const char16_t* in, std::size_t size, std::uint8_t* out) {
   std::size_t i = 0;
   for (; i + kChunk <= size; i += kChunk) {
-    char16_t any = 0;
-    for (std::size_t k = 0; k < kChunk; ++k)
-      any |= in[i + k];
-    if (any >= 0x80) break;
-    for (std::size_t k = 0; k < kChunk; ++k)
-      out[i + k] = static_cast<std::uint8_t>(in[i + k]);
+    std::uint64_t words[kChunk / 4];
+    std::memcpy(words, in + i, sizeof words);
+    if ((words[0] | words[1] | words[2] | words[3]) & kUnitHighBits) break;
+    if constexpr (kLittleEndian) {
+      for (std::size_t k = 0; k < kChunk / 4; ++k) {
+        const std::uint32_t packed = PackUnits(words[k]);
+        std::memcpy(out + i + 4 * k, &packed, sizeof packed);
+      }
+    } else {
+      for (std::size_t k = 0; k < kChunk; ++k)
+        out[i + k] = static_cast<std::uint8_t>(in[i + k]);
+    }
   }
   return i;
 }
@@ -52,14 +77,51 @@ std::size_t NarrowAscii(const char16_t* in, std::size_t size, std::uint8_t* out)
 std::size_t WidenAscii(const std::uint8_t* in, std::size_t size, char16_t* out) {
   std::size_t i = 0;
   for (; i + kChunk <= size; i += kChunk) {
-    std::uint8_t any = 0;
-    for (std::size_t k = 0; k < kChunk; ++k)
-      any |= in[i + k];
-    if (any >= 0x80) break;
-    for (std::size_t k = 0; k < kChunk; ++k)
-      out[i + k] = in[i + k];
+    std::uint64_t words[kChunk / 8];
+    std::memcpy(words, in + i, sizeof words);
+    if ((words[0] | words[1]) & kByteHighBits) break;
+    if constexpr (kLittleEndian) {
+      for (std::size_t k = 0; k < kChunk / 4; ++k) {
+        const auto bytes = static_cast<std::uint32_t>(words[k / 2] >> (32 * (k % 2)));
+        const std::uint64_t units = SpreadBytes(bytes);
+        std::memcpy(out + i + 4 * k, &units, sizeof units);
+      }
+    } else {
+      for (std::size_t k = 0; k < kChunk; ++k)
+        out[i + k] = in[i + k];
+    }
   }
   return i;
+}
+
+// Converts bytes from `i` on into `out`, which has room for `room` units, until the bytes run out
+// or fewer than kChunk places are left; returns how many units it wrote and advances `i`.
+std::size_t ConvertBytes(const CodePage::Tables& t, std::span<const std::uint8_t> bytes,
+                         std::size_t& i, char16_t* out, std::size_t room) {
+  char16_t* o = out;
+  char16_t* const last = out + room - kChunk;
+  while (i < bytes.size() && o <= last) {
+    const std::uint8_t byte = bytes[i];
+    if (byte < 0x80 && t.ascii_is_identity) {
+      const std::size_t ascii = WidenAscii(bytes.data() + i, std::min(bytes.size() - i, kChunk), o);
+      const std::size_t taken = ascii == 0 ? 1 : ascii;
+      if (ascii == 0) *o = byte;
+      i += taken;
+      o += taken;
+    } else if (!t.is_lead[byte]) {
+      *o++ = t.single[byte];
+      ++i;
+    } else if (i + 1 < bytes.size() && bytes[i + 1] != 0) {
+      // A lead byte takes any next byte but 0 as its trail, even where that makes no character.
+      *o++ = t.pairs[byte << 8 | bytes[i + 1]];
+      i += 2;
+    } else {
+      // A lead byte at the end or before a 0 stands alone for one default character.
+      *o++ = t.default_char;
+      ++i;
+    }
+  }
+  return static_cast<std::size_t>(o - out);
 }
 
 }  // namespace
@@ -111,34 +173,16 @@ Bytes CodePage::TextToAnsiBytes(std::u16string_view text) const {
 }
 
 std::u16string CodePage::AnsiBytesToText(std::span<const std::uint8_t> bytes) const {
-  const Tables& t = *tables_;
-  std::u16string text(bytes.size(), u'\0');
-  char16_t* const start = text.data();
-  char16_t* out = start;
+  // Converted a piece at a time through a small buffer and appended: the string then only ever
+  // touches the memory that its text fills, where sizing it first would zero-fill every unit once
+  // more (and, for double-byte text, room that is never used).
+  std::u16string text;
+  text.reserve(bytes.size());
+  std::array<char16_t, 1024> piece;
   std::size_t i = 0;
   while (i < bytes.size()) {
-    if (t.ascii_is_identity) {
-      const std::size_t ascii = WidenAscii(bytes.data() + i, bytes.size() - i, out);
-      i += ascii;
-      out += ascii;
-    }
-    for (const std::size_t end = std::min(bytes.size(), i + kChunk); i < end;) {
-      const std::uint8_t byte = bytes[i];
-      if (!t.is_lead[byte]) {
-        *out++ = t.single[byte];
-        ++i;
-      } else if (i + 1 < bytes.size() && bytes[i + 1] != 0) {
-        // A lead byte takes any next byte but 0 as its trail, even where that makes no character.
-        *out++ = t.pairs[byte << 8 | bytes[i + 1]];
-        i += 2;
-      } else {
-        // A lead byte at the end or before a 0 stands alone for one default character.
-        *out++ = t.default_char;
-        ++i;
-      }
-    }
+    text.append(piece.data(), ConvertBytes(*tables_, bytes, i, piece.data(), piece.size()));
   }
-  text.resize(static_cast<std::size_t>(out - start));
   return text;
 }
 

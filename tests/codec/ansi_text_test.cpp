@@ -118,6 +118,33 @@ INSTANTIATE_TEST_SUITE_P(Windows, EveryCodePage,
                          ::testing::Values(874, 932, 936, 949, 950, 1250, 1251, 1252, 1253, 1254,
                                            1255, 1256, 1257, 1258));
 
+TEST(CodePage, LongMixedTextConvertsAsCharacterByCharacter) {
+  // ASCII runs of every length between other characters, long enough to cross the converters'
+  // chunks and pieces at every offset.
+  struct Sample {
+    int code_page;
+    char16_t other;
+  };
+  for (const Sample sample : {Sample{1252, u'é'}, Sample{936, u'中'}, Sample{932, u'ア'}}) {
+    SCOPED_TRACE(sample.code_page);
+    const CodePage& code_page = CodePage::Get(sample.code_page);
+    std::u16string text;
+    for (int round = 0; round < 3; ++round) {
+      for (std::size_t run = 0; run <= 40; ++run) {
+        for (std::size_t k = 0; k < run; ++k)
+          text += static_cast<char16_t>(u'a' + k % 26);
+        text += sample.other;
+      }
+    }
+    std::string expected;
+    for (const char16_t c : text)
+      expected += ToString(code_page.TextToAnsiBytes({&c, 1}));
+    const Bytes bytes = code_page.TextToAnsiBytes(text);
+    EXPECT_EQ(ToString(bytes), expected);
+    EXPECT_EQ(code_page.AnsiBytesToText(bytes), text);
+  }
+}
+
 TEST(CodePage, RefusesNumbersItDoesNotKnow) {
   EXPECT_THROW(CodePage::Get(65001), std::invalid_argument);
   EXPECT_THROW(CodePage::Get(0), std::invalid_argument);
