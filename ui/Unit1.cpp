@@ -94,15 +94,28 @@ QString TForm1::UpdateAddress() const {
   return kPublisherSite + QStringLiteral("?qq=") + AppShortName + ui->Edit_SoftVer->text();
 }
 
+// Both conversions are single passes that build the result in place: on a large text with many
+// lines, QString::replace would move the rest of the text at every line break.
 std::u16string MemoTextToCodec(const QString& memo_text) {
-  QString text = memo_text;
-  text.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
-  return text.toStdU16String();
+  const auto line_breaks = static_cast<std::size_t>(memo_text.count(QLatin1Char('\n')));
+  std::u16string text(static_cast<std::size_t>(memo_text.size()) + line_breaks, u'\0');
+  char16_t* out = text.data();
+  for (const QChar c : memo_text) {
+    if (c == QLatin1Char('\n')) *out++ = u'\r';
+    *out++ = c.unicode();
+  }
+  return text;
 }
 
 QString CodecTextToMemo(std::u16string_view text) {
-  QString memo_text = QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
-  memo_text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+  QString memo_text(static_cast<qsizetype>(text.size()), Qt::Uninitialized);
+  QChar* const start = memo_text.data();
+  QChar* out = start;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') continue;
+    *out++ = QChar(text[i]);
+  }
+  memo_text.truncate(out - start);
   return memo_text;
 }
 

@@ -225,6 +225,33 @@ class FormTest : public QObject {
     QCOMPARE(Memo("Memo2")->toPlainText(), text);
   }
 
+  void lineBreaksAreLfInTheMemoAndCrLfInTheCodec_data() {
+    QTest::addColumn<QString>("memo");
+    QTest::addColumn<QString>("codec");
+    QTest::newRow("empty") << ""
+                           << "";
+    QTest::newRow("one break") << "a\nb"
+                               << "a\r\nb";
+    QTest::newRow("breaks at both ends") << "\nx\n"
+                                         << "\r\nx\r\n";
+    QTest::newRow("empty lines") << "\n\n"
+                                 << "\r\n\r\n";
+    QTest::newRow("no breaks") << "中文 text"
+                               << "中文 text";
+  }
+
+  void lineBreaksAreLfInTheMemoAndCrLfInTheCodec() {
+    QFETCH(QString, memo);
+    QFETCH(QString, codec);
+    QCOMPARE(QString::fromStdU16String(MemoTextToCodec(memo)), codec);
+    QCOMPARE(CodecTextToMemo(codec.toStdU16String()), memo);
+  }
+
+  void aCarriageReturnOnItsOwnIsKept() {
+    QCOMPARE(CodecTextToMemo(u"a\rb\r"), QStringLiteral("a\rb\r"));
+    QCOMPARE(CodecTextToMemo(u"\r\r\n"), QStringLiteral("\r\n"));
+  }
+
   void longEncodingShowsOneLinePerLine() {
     Memo("Memo1")->setPlainText(QString(57 * 3 + 1, u'x'));
     Click("Button3");
