@@ -14,7 +14,7 @@ inline constexpr std::size_t kDecodeBufferSize = kDecodePassSize / 4 * 3 + 2;
 
 // The 24 bits of a group of four characters, four lookups ORed together; bit 31 is set when any of
 // them is "=" or not a Base64 character at all.
-std::uint32_t GroupBits(const std::uint8_t* characters) {
+CODEC_ALWAYS_INLINE std::uint32_t GroupBits(const std::uint8_t* characters) {
   return kGroupBits[0][characters[0]] | kGroupBits[1][characters[1]] |
          kGroupBits[2][characters[2]] | kGroupBits[3][characters[3]];
 }

@@ -14,7 +14,7 @@ inline constexpr std::size_t kGroupsPerLine = kLineLength / 4;
 inline constexpr std::size_t kEncodeBufferSize = kEncodeBlockSize / 3 * 4 + 9 * 2;
 
 // Eight characters for the two groups in the top six bytes of `bits`.
-std::uint64_t EncodeTwoGroups(std::uint64_t bits) {
+CODEC_ALWAYS_INLINE std::uint64_t EncodeTwoGroups(std::uint64_t bits) {
   std::uint16_t pairs[4] = {kCharacterPairs[bits >> 52], kCharacterPairs[bits >> 40 & 0xFFF],
                             kCharacterPairs[bits >> 28 & 0xFFF],
                             kCharacterPairs[bits >> 16 & 0xFFF]};

@@ -10,6 +10,16 @@
 #include <stdlib.h>
 #endif
 
+// For the few small helpers of the inner loops, which the optimiser would otherwise sometimes leave
+// as calls at -O2.
+#if defined(__GNUC__) || defined(__clang__)
+#define CODEC_ALWAYS_INLINE inline __attribute__((always_inline))
+#elif defined(_MSC_VER)
+#define CODEC_ALWAYS_INLINE __forceinline
+#else
+#define CODEC_ALWAYS_INLINE inline
+#endif
+
 namespace codec {
 
 inline std::uint64_t ByteSwap64(std::uint64_t v) {
