@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <random>
 #include <string>
 
 #include "base64.h"
@@ -11,6 +12,7 @@ namespace codec {
 namespace {
 
 using testing::RandomBytes;
+using testing::ReferenceDecode;
 using testing::ReferenceEncode;
 using testing::ToBytes;
 using testing::ToString;
@@ -93,6 +95,35 @@ TEST(DecodeBase64Stream, AShortLastPassReadsNothingLeftOverFromTheLastFullOne) {
     expected += "Man";
   }
   EXPECT_EQ(DecodeBytes(text + "QQ"), expected + "A");
+}
+
+TEST(DecodeBase64Stream, FollowsTheRuleOnAnyBytes) {
+  // Byte soup heavy in Base64 characters, and well-formed text with a few bytes changed, so that
+  // clean lines and lines with "=" or stray bytes meet in every order.
+  std::mt19937 random(2024);
+  const std::string others = std::string("=\r\n \t*\x80\xC8\xFF", 10) + std::string(1, '\0');
+  for (int round = 0; round < 400; ++round) {
+    std::string text;
+    if (round % 2 == 0) {
+      const std::size_t length = random() % 700;
+      for (std::size_t i = 0; i < length; ++i) {
+        text +=
+            random() % 5 != 0 ? "AZaz09+/QgWm"[random() % 12] : others[random() % others.size()];
+      }
+    } else {
+      text = ReferenceEncode(RandomBytes(random() % 600, static_cast<std::uint32_t>(round)));
+      for (int change = random() % 4; change > 0 && !text.empty(); --change) {
+        const std::size_t at = random() % text.size();
+        if (random() % 2 == 0) {
+          text.insert(at, 1, others[random() % others.size()]);
+        } else {
+          text.erase(at, 1);
+        }
+      }
+    }
+    SCOPED_TRACE(::testing::Message() << "round " << round << ": " << text);
+    ASSERT_EQ(DecodeBytes(text), ReferenceDecode(text));
+  }
 }
 
 TEST(SkipToAlphabet, StopsOnTheNextAcceptedByteOrAtTheEnd) {

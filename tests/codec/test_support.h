@@ -52,4 +52,35 @@ inline std::string ReferenceEncode(std::string_view bytes) {
   return wrapped;
 }
 
+// The decoder's rule, written plainly: take the Base64 characters and "=" in order, drop every
+// other byte, and decode them four at a time, "=" counting as 64; a group yields one byte plus one
+// for each of its last two characters that is not "=". A trailing two or three characters read as
+// if padded with "=", a lone one yields nothing.
+inline std::string ReferenceDecode(std::string_view text) {
+  static constexpr std::string_view kAlphabet =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string accepted;
+  for (const char c : text) {
+    if (c == '=' || kAlphabet.find(c) != std::string_view::npos) accepted += c;
+  }
+  if (accepted.size() % 4 == 1) accepted.pop_back();
+  while (accepted.size() % 4 != 0)
+    accepted += '=';
+  const auto value = [](char c) -> std::uint32_t {
+    return c == '=' ? 64 : static_cast<std::uint32_t>(kAlphabet.find(c));
+  };
+  std::string bytes;
+  for (std::size_t i = 0; i < accepted.size(); i += 4) {
+    const std::uint32_t v0 = value(accepted[i]), v1 = value(accepted[i + 1]);
+    const std::uint32_t v2 = value(accepted[i + 2]), v3 = value(accepted[i + 3]);
+    bytes += static_cast<char>((v0 << 2 | v1 >> 4) & 0xFF);
+    if (accepted[i + 2] != '=') bytes += static_cast<char>((v1 << 4 | v2 >> 2) & 0xFF);
+    if (accepted[i + 3] != '=') {
+      bytes += static_cast<char>(accepted[i + 2] != '=' ? (v2 << 6 | v3) & 0xFF
+                                                        : (v1 << 4 | v2 >> 2) & 0xFF);
+    }
+  }
+  return bytes;
+}
+
 }  // namespace codec::testing
