@@ -9,6 +9,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTextBlock>
+#include <QTimer>
 #include <memory>
 #include <new>
 #include <stdexcept>
@@ -330,8 +331,23 @@ class FormTest : public QObject {
              QStringLiteral("https://www.tessalune.com/?qq=Base642.5.1"));
   }
 
-  void exitClosesTheWindow() {
-    Click("Button1");
+  void exitOrTheCloseBoxEndsTheEventLoopWithExitCodeZero_data() {
+    QTest::addColumn<bool>("by_exit_button");
+    QTest::newRow("退出") << true;
+    QTest::newRow("close box") << false;
+  }
+
+  void exitOrTheCloseBoxEndsTheEventLoopWithExitCodeZero() {
+    QFETCH(bool, by_exit_button);
+    QTimer::singleShot(0, this, [&] {
+      if (by_exit_button) {
+        Click("Button1");
+      } else {
+        form->close();
+      }
+    });
+    QTimer::singleShot(10000, this, [] { QApplication::exit(1); });  // rather than hang
+    QCOMPARE(QApplication::exec(), 0);
     QVERIFY(!form->isVisible());
   }
 };
