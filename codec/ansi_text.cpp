@@ -126,8 +126,7 @@ std::size_t ConvertBytes(const CodePage::Tables& t, std::span<const std::uint8_t
 
 }  // namespace
 
-CodePage::CodePage(int number, std::unique_ptr<const Tables> tables)
-    : number_(number), default_char_(tables->default_char), tables_(std::move(tables)) {}
+CodePage::CodePage(std::unique_ptr<const Tables> tables) : tables_(std::move(tables)) {}
 
 CodePage::~CodePage() = default;
 
@@ -138,7 +137,7 @@ const CodePage& CodePage::Get(int number) {
   static std::map<int, std::unique_ptr<const CodePage>> built;
   const std::lock_guard<std::mutex> lock(mutex);
   auto& slot = built[number];
-  if (!slot) slot = std::make_unique<const CodePage>(number, BuildCodePageTables(number));
+  if (!slot) slot = std::make_unique<const CodePage>(BuildCodePageTables(number));
   return *slot;
 }
 

@@ -25,21 +25,16 @@ class CodePage {
   // The system's ANSI code page, worked out from the locale once per process.
   static const CodePage& System();
 
-  int Number() const { return number_; }
-  char16_t DefaultChar() const { return default_char_; }
-
   Bytes TextToAnsiBytes(std::u16string_view text) const;
   std::u16string AnsiBytesToText(std::span<const std::uint8_t> bytes) const;
 
   struct Tables;
-  CodePage(int number, std::unique_ptr<const Tables> tables);
+  explicit CodePage(std::unique_ptr<const Tables> tables);
   ~CodePage();
   CodePage(const CodePage&) = delete;
   CodePage& operator=(const CodePage&) = delete;
 
  private:
-  int number_;
-  char16_t default_char_;
   std::unique_ptr<const Tables> tables_;
 };
 

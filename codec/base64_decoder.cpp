@@ -19,13 +19,17 @@ CODEC_ALWAYS_INLINE std::uint32_t GroupBits(const std::uint8_t* characters) {
          kGroupBits[2][characters[2]] | kGroupBits[3][characters[3]];
 }
 
+void StoreGroup(std::uint32_t value, std::uint8_t* out) {
+  out[0] = static_cast<std::uint8_t>(value >> 16);
+  out[1] = static_cast<std::uint8_t>(value >> 8);
+  out[2] = static_cast<std::uint8_t>(value);
+}
+
 // A group of four accepted characters; the common case, with no "=", needs no DecodeGroup.
 std::size_t DecodeFullGroup(const std::uint8_t* characters, std::uint8_t* out) {
   const std::uint32_t value = GroupBits(characters);
   if (value & kPadFlag) return static_cast<std::size_t>(DecodeGroup(characters, out));
-  out[0] = static_cast<std::uint8_t>(value >> 16);
-  out[1] = static_cast<std::uint8_t>(value >> 8);
-  out[2] = static_cast<std::uint8_t>(value);
+  StoreGroup(value, out);
   return 3;
 }
 
@@ -35,24 +39,15 @@ std::size_t DecodeFullGroup(const std::uint8_t* characters, std::uint8_t* out) {
 bool DecodeCleanPass(const std::uint8_t* characters, std::uint8_t* out) {
   static_assert(kDecodePassSize == 9 * 8 + 4);
   for (int step = 0; step < 9; ++step, characters += 8, out += 6) {
-    // One load for eight characters; the lookups take them from the word.
-    const std::uint64_t word = LoadBigEndian64(characters);
-    const auto at = [word](int index) {
-      return static_cast<std::uint8_t>(word >> (56 - 8 * index));
-    };
-    const std::uint32_t first =
-        kGroupBits[0][at(0)] | kGroupBits[1][at(1)] | kGroupBits[2][at(2)] | kGroupBits[3][at(3)];
-    const std::uint32_t second =
-        kGroupBits[0][at(4)] | kGroupBits[1][at(5)] | kGroupBits[2][at(6)] | kGroupBits[3][at(7)];
+    const std::uint32_t first = GroupBits(characters);
+    const std::uint32_t second = GroupBits(characters + 4);
     if ((first | second) & kPadFlag) return false;
     // Six bytes, and two more that the next store overwrites (the buffer has room for them).
     StoreBigEndian64(out, (std::uint64_t{first} << 24 | second) << 16);
   }
   const std::uint32_t last = GroupBits(characters);
   if (last & kPadFlag) return false;
-  out[0] = static_cast<std::uint8_t>(last >> 16);
-  out[1] = static_cast<std::uint8_t>(last >> 8);
-  out[2] = static_cast<std::uint8_t>(last);
+  StoreGroup(last, out);
   return true;
 }
 
