@@ -44,6 +44,24 @@ void EncodeFullGroups(const std::uint8_t* in, std::size_t groups, std::uint8_t* 
   }
 }
 
+inline constexpr std::size_t kBytesPerLine = kGroupsPerLine * 3;
+
+// One whole line, 57 bytes to 76 characters and CR LF, in a loop of fixed length. Returns the end
+// of what it wrote.
+std::uint8_t* EncodeLine(const std::uint8_t* in, std::uint8_t* out) {
+  static_assert(kGroupsPerLine == 9 * 2 + 1);
+  for (int pair = 0; pair < 9; ++pair, in += 6, out += 8) {
+    const std::uint64_t characters = EncodeTwoGroups(LoadBigEndian64(in));
+    std::memcpy(out, &characters, 8);
+  }
+  const std::uint32_t value = std::uint32_t{in[0]} << 16 | std::uint32_t{in[1]} << 8 | in[2];
+  std::memcpy(out, &kCharacterPairs[value >> 12], 2);
+  std::memcpy(out + 2, &kCharacterPairs[value & 0xFFF], 2);
+  out[4] = '\r';
+  out[5] = '\n';
+  return out + 6;
+}
+
 }  // namespace
 
 void EncodeGroup(const std::uint8_t group[3], int count, std::uint8_t* destination) {
@@ -73,6 +91,11 @@ void EncodeBase64Stream(ByteStream& input, ByteStream& output) {
     const std::size_t full = n / 3 * 3;
     std::size_t i = 0;
     while (i < full) {
+      if (LineCount == 0 && full - i >= kBytesPerLine) {
+        out = EncodeLine(block.data() + i, out);
+        i += kBytesPerLine;
+        continue;
+      }
       // As many whole groups as fit on the current line.
       const std::size_t groups = std::min((full - i) / 3, (kLineLength - LineCount) / 4);
       EncodeFullGroups(block.data() + i, groups, out, block.data() + n);
