@@ -8,7 +8,7 @@ source scripts/packages.sh
 
 ensure_packages "${BUILD_PACKAGES[@]}" "${RUN_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
 
-configure_build
+configure_build -DBUILD_TESTING=ON -DQUORVANE_BUILD_BENCH=ON
 cmake --build build
 ctest --test-dir build --output-on-failure -j2
 
