@@ -56,6 +56,8 @@ TForm1::TForm1(QWidget* parent, Converters converters)
   connect(ui->Button3, &QPushButton::clicked, this, &TForm1::Button3Click);
   connect(ui->Button4, &QPushButton::clicked, this, &TForm1::Button4Click);
   FormCreate(this);
+  // The user comes to type or paste text, so the upper memo has the focus from the start.
+  ui->Memo1->setFocus();
 }
 
 TForm1::~TForm1() {
@@ -67,7 +69,6 @@ void TForm1::FormCreate(QObject* /*sender*/) {
   AppTitle = QStringLiteral("Quorvane");
   setWindowTitle(AppTitle + ui->Edit_SoftVer->text());
   ui->PageControl1->setTabText(ui->PageControl1->indexOf(ui->TabSheet1), AppTitle);
-  ui->Memo1->setFocus();
 }
 
 void TForm1::Button1Click() {
@@ -75,7 +76,7 @@ void TForm1::Button1Click() {
 }
 
 void TForm1::Button2Click() {
-  QDesktopServices::openUrl(QUrl(UpdateAddress(), QUrl::StrictMode));
+  QDesktopServices::openUrl(QUrl(UpdateAddress()));
 }
 
 void TForm1::Button3Click() {

@@ -117,6 +117,9 @@ class FormTest : public QObject {
     QCOMPARE(Control<QLineEdit>("Edit_SoftVer")->text(), QStringLiteral("1.0.20140806"));
     QVERIFY(Memo("Memo1")->toPlainText().isEmpty());
     QVERIFY(Memo("Memo2")->toPlainText().isEmpty());
+    form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form.get()));
+    QCOMPARE(QApplication::focusWidget(), Memo("Memo1"));
   }
 
   void windowIsFixedWithoutMaximise() {
