@@ -4,7 +4,7 @@
 #include <new>
 
 namespace {
-QString title;  // NOLINT: the one application title, like the application object it belongs to
+QString title;  // set once at start-up, read by every message box of the program
 }
 
 Application::Application(int& argc, char** argv) : QApplication(argc, argv) {}
