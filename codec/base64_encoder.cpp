@@ -23,25 +23,23 @@ CODEC_ALWAYS_INLINE std::uint64_t EncodeTwoGroups(std::uint64_t bits) {
   return characters;
 }
 
-// Full 3-byte groups, two characters per 12-bit lookup. Four or two groups at a time while the
-// loads stay before `in_end` (each loads eight bytes for six), the rest one at a time.
+// Four characters for the full group at `in`.
+CODEC_ALWAYS_INLINE void EncodeOneGroup(const std::uint8_t* in, std::uint8_t* out) {
+  const std::uint32_t value = std::uint32_t{in[0]} << 16 | std::uint32_t{in[1]} << 8 | in[2];
+  std::memcpy(out, &kCharacterPairs[value >> 12], 2);
+  std::memcpy(out + 2, &kCharacterPairs[value & 0xFFF], 2);
+}
+
+// Full 3-byte groups, two characters per 12-bit lookup: two groups at a time while an eight-byte
+// load stays before `in_end`, the rest one at a time.
 void EncodeFullGroups(const std::uint8_t* in, std::size_t groups, std::uint8_t* out,
                       const std::uint8_t* in_end) {
-  for (; groups >= 4 && in + 14 <= in_end; groups -= 4, in += 12, out += 16) {
-    const std::uint64_t first = EncodeTwoGroups(LoadBigEndian64(in));
-    const std::uint64_t second = EncodeTwoGroups(LoadBigEndian64(in + 6));
-    std::memcpy(out, &first, 8);
-    std::memcpy(out + 8, &second, 8);
-  }
   for (; groups >= 2 && in + 8 <= in_end; groups -= 2, in += 6, out += 8) {
     const std::uint64_t characters = EncodeTwoGroups(LoadBigEndian64(in));
     std::memcpy(out, &characters, 8);
   }
-  for (std::size_t g = 0; g < groups; ++g, in += 3, out += 4) {
-    const std::uint32_t value = std::uint32_t{in[0]} << 16 | std::uint32_t{in[1]} << 8 | in[2];
-    std::memcpy(out, &kCharacterPairs[value >> 12], 2);
-    std::memcpy(out + 2, &kCharacterPairs[value & 0xFFF], 2);
-  }
+  for (; groups > 0; --groups, in += 3, out += 4)
+    EncodeOneGroup(in, out);
 }
 
 inline constexpr std::size_t kBytesPerLine = kGroupsPerLine * 3;
@@ -54,9 +52,7 @@ std::uint8_t* EncodeLine(const std::uint8_t* in, std::uint8_t* out) {
     const std::uint64_t characters = EncodeTwoGroups(LoadBigEndian64(in));
     std::memcpy(out, &characters, 8);
   }
-  const std::uint32_t value = std::uint32_t{in[0]} << 16 | std::uint32_t{in[1]} << 8 | in[2];
-  std::memcpy(out, &kCharacterPairs[value >> 12], 2);
-  std::memcpy(out + 2, &kCharacterPairs[value & 0xFFF], 2);
+  EncodeOneGroup(in, out);
   out[4] = '\r';
   out[5] = '\n';
   return out + 6;
@@ -88,6 +84,15 @@ void EncodeBase64Stream(ByteStream& input, ByteStream& output) {
     const std::size_t n = input.Read(block);
     if (n == 0) return;
     std::uint8_t* out = buffer.data();
+    // Counts characters just written onto the line, and ends the line when it is full.
+    const auto add_to_line = [&](std::size_t characters) {
+      LineCount += characters;
+      if (LineCount == kLineLength) {
+        *out++ = '\r';
+        *out++ = '\n';
+        LineCount = 0;
+      }
+    };
     const std::size_t full = n / 3 * 3;
     std::size_t i = 0;
     while (i < full) {
@@ -101,12 +106,7 @@ void EncodeBase64Stream(ByteStream& input, ByteStream& output) {
       EncodeFullGroups(block.data() + i, groups, out, block.data() + n);
       i += groups * 3;
       out += groups * 4;
-      LineCount += groups * 4;
-      if (LineCount == kLineLength) {
-        *out++ = '\r';
-        *out++ = '\n';
-        LineCount = 0;
-      }
+      add_to_line(groups * 4);
     }
     if (i < n) {  // the input's last group: xx== or xxx=
       std::uint8_t group[3] = {0, 0, 0};
@@ -114,12 +114,7 @@ void EncodeBase64Stream(ByteStream& input, ByteStream& output) {
                 block.begin() + static_cast<std::ptrdiff_t>(n), group);
       EncodeGroup(group, static_cast<int>(n - i), out);
       out += 4;
-      LineCount += 4;
-      if (LineCount == kLineLength) {
-        *out++ = '\r';
-        *out++ = '\n';
-        LineCount = 0;
-      }
+      add_to_line(4);
     }
     output.Append({buffer.data(), out});
   }
