@@ -28,7 +28,7 @@ void StoreGroup(std::uint32_t value, std::uint8_t* out) {
 // A group of four accepted characters; the common case, with no "=", needs no DecodeGroup.
 std::size_t DecodeFullGroup(const std::uint8_t* characters, std::uint8_t* out) {
   const std::uint32_t value = GroupBits(characters);
-  if (value & kPadFlag) return static_cast<std::size_t>(DecodeGroup(characters, out));
+  if (value & kSlowPathFlag) return static_cast<std::size_t>(DecodeGroup(characters, out));
   StoreGroup(value, out);
   return 3;
 }
@@ -41,12 +41,12 @@ bool DecodeCleanPass(const std::uint8_t* characters, std::uint8_t* out) {
   for (int step = 0; step < 9; ++step, characters += 8, out += 6) {
     const std::uint32_t first = GroupBits(characters);
     const std::uint32_t second = GroupBits(characters + 4);
-    if ((first | second) & kPadFlag) return false;
+    if ((first | second) & kSlowPathFlag) return false;
     // Six bytes, and two more that the next store overwrites (the buffer has room for them).
     StoreBigEndian64(out, (std::uint64_t{first} << 24 | second) << 16);
   }
   const std::uint32_t last = GroupBits(characters);
-  if (last & kPadFlag) return false;
+  if (last & kSlowPathFlag) return false;
   StoreGroup(last, out);
   return true;
 }

@@ -58,13 +58,14 @@ inline constexpr std::array<std::uint16_t, 4096> kCharacterPairs = [] {
 }();
 
 // For the decoder's fast path: each character's 6 bits placed where they land in a group's 24-bit
-// value, one table per position, so a group is four lookups ORed together. A "=" sets bit 31
-// instead, which sends its group to the general DecodeGroup.
-inline constexpr std::uint32_t kPadFlag = 0x80000000u;
+// value, one table per position, so a group is four lookups ORed together. A "=", or any byte
+// that is not a Base64 character, sets bit 31 instead: its group leaves the fast path (a stray
+// byte for FillGroupBuffer to drop, "=" for DecodeGroup).
+inline constexpr std::uint32_t kSlowPathFlag = 0x80000000u;
 inline constexpr std::array<std::array<std::uint32_t, 256>, 4> kGroupBits = [] {
   std::array<std::array<std::uint32_t, 256>, 4> tables{};
   for (std::size_t position = 0; position < 4; ++position) {
-    tables[position].fill(kPadFlag);
+    tables[position].fill(kSlowPathFlag);
     for (std::size_t i = 0; i < Base64Alphabet.size(); ++i) {
       tables[position][static_cast<std::uint8_t>(Base64Alphabet[i])] = static_cast<std::uint32_t>(i)
                                                                        << (18 - 6 * position);
