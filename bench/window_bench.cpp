@@ -71,19 +71,19 @@ void EncodeClick(benchmark::State& state) {
 
 void DecodeClick(benchmark::State& state, qsizetype line_length) {
   Window& w = TheWindow();
-  const std::u16string base64 = codec::EncodeBase64Text(MemoTextToCodec(SampleText(line_length)));
-  ClickCommand(state, w.decode, w.memo2, w.memo1, CodecTextToMemo(base64));
+  const std::u16string base64 = codec::EncodeBase64Text(SampleText(line_length).toStdU16String());
+  ClickCommand(state, w.decode, w.memo2, w.memo1, QString::fromStdU16String(base64));
 }
 
 void EncodeCodecOnly(benchmark::State& state) {
-  const std::u16string text = MemoTextToCodec(SampleText(100));
+  const std::u16string text = SampleText(100).toStdU16String();
   for (auto _ : state)
     benchmark::DoNotOptimize(codec::EncodeBase64Text(text).data());
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size() * 2));
 }
 
 void DecodeCodecOnly(benchmark::State& state, qsizetype line_length) {
-  const std::u16string base64 = codec::EncodeBase64Text(MemoTextToCodec(SampleText(line_length)));
+  const std::u16string base64 = codec::EncodeBase64Text(SampleText(line_length).toStdU16String());
   for (auto _ : state)
     benchmark::DoNotOptimize(codec::DecodeBase64Text(base64).data());
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(base64.size() * 2));

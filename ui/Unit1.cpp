@@ -4,7 +4,6 @@
 #include <QDesktopServices>
 #include <QGuiApplication>
 #include <QScreen>
-#include <QTextCursor>
 #include <QUrl>
 #include <algorithm>
 
@@ -20,6 +19,11 @@ namespace {
 // The publisher's site. The update page is where users fetch new versions, so it is reached over
 // https: over plain http anyone on the network could swap what they download.
 const QString kPublisherSite = QStringLiteral("https://www.tessalune.com/");
+
+// A memo's text as the codec takes it, without a copy: both are UTF-16.
+std::u16string_view CodecView(const QString& text) {
+  return {reinterpret_cast<const char16_t*>(text.utf16()), static_cast<std::size_t>(text.size())};
+}
 
 }  // namespace
 
@@ -80,50 +84,17 @@ void TForm1::Button2Click() {
 }
 
 void TForm1::Button3Click() {
-  const std::u16string encoded = converters_.encode(MemoTextToCodec(ui->Memo1->toPlainText()));
-  ReplaceMemoText(*ui->Memo2, CodecTextToMemo(encoded));
+  const QString text = ui->Memo1->ExactText();
+  ui->Memo2->SetExactText(converters_.encode(CodecView(text)));
 }
 
 void TForm1::Button4Click() {
-  const std::u16string decoded = converters_.decode(MemoTextToCodec(ui->Memo2->toPlainText()));
-  ReplaceMemoText(*ui->Memo1, CodecTextToMemo(decoded));
+  const QString base64 = ui->Memo2->ExactText();
+  ui->Memo1->SetExactText(converters_.decode(CodecView(base64)));
 }
 
 QString TForm1::UpdateAddress() const {
   // Joined as they stand, with no encoding step: the site reads "Base64" and the version run
   // together.
   return kPublisherSite + QStringLiteral("?qq=") + AppShortName + ui->Edit_SoftVer->text();
-}
-
-// Both conversions are single passes that build the result in place: on a large text with many
-// lines, QString::replace would move the rest of the text at every line break.
-std::u16string MemoTextToCodec(const QString& memo_text) {
-  const auto line_breaks = static_cast<std::size_t>(memo_text.count(QLatin1Char('\n')));
-  std::u16string text(static_cast<std::size_t>(memo_text.size()) + line_breaks, u'\0');
-  char16_t* out = text.data();
-  for (const QChar c : memo_text) {
-    if (c == QLatin1Char('\n')) *out++ = u'\r';
-    *out++ = c.unicode();
-  }
-  return text;
-}
-
-QString CodecTextToMemo(std::u16string_view text) {
-  QString memo_text(static_cast<qsizetype>(text.size()), Qt::Uninitialized);
-  QChar* const start = memo_text.data();
-  QChar* out = start;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') continue;
-    *out++ = QChar(text[i]);
-  }
-  memo_text.truncate(out - start);
-  return memo_text;
-}
-
-void ReplaceMemoText(QPlainTextEdit& memo, const QString& text) {
-  if (memo.toPlainText() == text) return;  // leaves the cursor and the undo history alone
-  // One edit through a cursor, so that Ctrl+Z brings back the text that was replaced.
-  QTextCursor cursor(memo.document());
-  cursor.select(QTextCursor::Document);
-  cursor.insertText(text);
 }

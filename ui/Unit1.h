@@ -7,7 +7,11 @@
 //
 // The handlers catch nothing: an exception that escapes one (in practice only exhausted memory)
 // reaches the application's event loop, which reports it (see app/Application.h). Since a memo is
-// only written after its conversion has succeeded, a failed command leaves it unchanged.
+// only written after its conversion has succeeded, and checks that it has the memory for the new
+// text before it touches its document, a failed command leaves it unchanged.
+//
+// The window reads and writes the memos only through their exact text (Memo.h): what a command
+// puts into a memo is what the next command reads from it, character for character.
 #pragma once
 
 #include <QString>
@@ -19,7 +23,6 @@
 namespace Ui {
 class TForm1;
 }
-class QPlainTextEdit;
 
 class TForm1 : public QWidget {
   Q_OBJECT
@@ -55,10 +58,3 @@ extern TForm1* Form1;
 // The short name sent with the update address and the program title; set by FormCreate.
 extern QString AppShortName;
 extern QString AppTitle;
-
-// Memo text to and from the text the codec takes: the memo holds line breaks as LF, the codec
-// as CR LF.
-std::u16string MemoTextToCodec(const QString& memo_text);
-QString CodecTextToMemo(std::u16string_view text);
-// Replaces a memo's whole text in one undoable step, unless it already holds that text.
-void ReplaceMemoText(QPlainTextEdit& memo, const QString& text);

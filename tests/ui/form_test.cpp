@@ -15,6 +15,7 @@
 #include <stdexcept>
 
 #include "Application.h"
+#include "Memo.h"
 #include "StyleManager.h"
 #include "Unit1.h"
 #include "message_box_capture.h"
@@ -40,7 +41,12 @@ class FormTest : public QObject {
     if (control == nullptr) qFatal("no control %s", name);
     return control;
   }
-  QPlainTextEdit* Memo(const char* name) const { return Control<QPlainTextEdit>(name); }
+  TMemo* Memo(const char* name) const { return Control<TMemo>(name); }
+  static std::u16string_view View(const QString& text) {
+    return {reinterpret_cast<const char16_t*>(text.utf16()), static_cast<std::size_t>(text.size())};
+  }
+  void SetText(const char* memo, const QString& text) { Memo(memo)->SetExactText(View(text)); }
+  QString Text(const char* memo) const { return Memo(memo)->ExactText(); }
   void Click(const char* button) {
     QTest::mouseClick(Control<QPushButton>(button), Qt::LeftButton);
   }
@@ -115,8 +121,8 @@ class FormTest : public QObject {
     QCOMPARE(Control<QPushButton>("Button2")->text(), QStringLiteral("软件更新"));
     QCOMPARE(Control<QPushButton>("Button1")->text(), QStringLiteral("退出"));
     QCOMPARE(Control<QLineEdit>("Edit_SoftVer")->text(), QStringLiteral("1.0.20140806"));
-    QVERIFY(Memo("Memo1")->toPlainText().isEmpty());
-    QVERIFY(Memo("Memo2")->toPlainText().isEmpty());
+    QVERIFY(Text("Memo1").isEmpty());
+    QVERIFY(Text("Memo2").isEmpty());
     form->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(form.get()));
     QCOMPARE(QApplication::focusWidget(), Memo("Memo1"));
@@ -149,7 +155,7 @@ class FormTest : public QObject {
     QTest::keyClicks(Memo("Memo1"), "ab");
     QTest::keyClick(Memo("Memo1"), Qt::Key_Return);
     QTest::keyClicks(Memo("Memo1"), "c");
-    QCOMPARE(Memo("Memo1")->toPlainText(), QStringLiteral("ab\nc"));
+    QCOMPARE(Text("Memo1"), QStringLiteral("ab\r\nc"));
   }
 
   void tabOrderFollowsTheControls() {
@@ -180,23 +186,23 @@ class FormTest : public QObject {
                            << "";
     QTest::newRow("three bytes") << "Man"
                                  << "TWFu";
-    QTest::newRow("line break is CR LF") << "a\nb"
+    QTest::newRow("line break is CR LF") << "a\r\nb"
                                          << "YQ0KYg==";
     QTest::newRow("Chinese in GBK") << "中文"
                                     << "1tDOxA==";
-    QTest::newRow("57 bytes") << QString(57, u'x') << line + "\n";
-    QTest::newRow("58 bytes") << QString(58, u'x') << line + "\neA==";
-    QTest::newRow("114 bytes") << QString(114, u'x') << line + "\n" + line + "\n";
+    QTest::newRow("57 bytes") << QString(57, u'x') << line + "\r\n";
+    QTest::newRow("58 bytes") << QString(58, u'x') << line + "\r\neA==";
+    QTest::newRow("114 bytes") << QString(114, u'x') << line + "\r\n" + line + "\r\n";
   }
 
   void encode() {
     QFETCH(QString, text);
     QFETCH(QString, expected);
-    Memo("Memo1")->setPlainText(text);
-    Memo("Memo2")->setPlainText(QStringLiteral("replaced, not appended to"));
+    SetText("Memo1", text);
+    SetText("Memo2", QStringLiteral("replaced, not appended to"));
     Click("Button3");
-    QCOMPARE(Memo("Memo2")->toPlainText(), expected);
-    QCOMPARE(Memo("Memo1")->toPlainText(), text);
+    QCOMPARE(Text("Memo2"), expected);
+    QCOMPARE(Text("Memo1"), text);
   }
 
   void decode_data() {
@@ -206,11 +212,11 @@ class FormTest : public QObject {
                            << "";
     QTest::newRow("three bytes") << "TWFu"
                                  << "Man";
-    QTest::newRow("CR LF becomes a line break") << "YQ0KYg=="
-                                                << "a\nb";
-    QTest::newRow("hand-edited spaces and breaks") << " TW\n\n F u  "
+    QTest::newRow("CR LF stays CR LF") << "YQ0KYg=="
+                                       << "a\r\nb";
+    QTest::newRow("hand-edited spaces and breaks") << " TW\r\n\r\n F u  "
                                                    << "Man";
-    QTest::newRow("Chinese in GBK") << "1tDO\nxA=="
+    QTest::newRow("Chinese in GBK") << "1tDO\r\nxA=="
                                     << "中文";
     QTest::newRow("not Base64 gives what its characters decode to") << "中文！ QUJD ~"
                                                                     << "ABC";
@@ -222,49 +228,22 @@ class FormTest : public QObject {
   void decode() {
     QFETCH(QString, text);
     QFETCH(QString, expected);
-    Memo("Memo2")->setPlainText(text);
-    Memo("Memo1")->setPlainText(QStringLiteral("replaced, not appended to"));
+    SetText("Memo2", text);
+    SetText("Memo1", QStringLiteral("replaced, not appended to"));
     Click("Button4");
-    QCOMPARE(Memo("Memo1")->toPlainText(), expected);
-    QCOMPARE(Memo("Memo2")->toPlainText(), text);
-  }
-
-  void lineBreaksAreLfInTheMemoAndCrLfInTheCodec_data() {
-    QTest::addColumn<QString>("memo");
-    QTest::addColumn<QString>("codec");
-    QTest::newRow("empty") << ""
-                           << "";
-    QTest::newRow("one break") << "a\nb"
-                               << "a\r\nb";
-    QTest::newRow("breaks at both ends") << "\nx\n"
-                                         << "\r\nx\r\n";
-    QTest::newRow("empty lines") << "\n\n"
-                                 << "\r\n\r\n";
-    QTest::newRow("no breaks") << "中文 text"
-                               << "中文 text";
-  }
-
-  void lineBreaksAreLfInTheMemoAndCrLfInTheCodec() {
-    QFETCH(QString, memo);
-    QFETCH(QString, codec);
-    QCOMPARE(QString::fromStdU16String(MemoTextToCodec(memo)), codec);
-    QCOMPARE(CodecTextToMemo(codec.toStdU16String()), memo);
-  }
-
-  void aCarriageReturnOnItsOwnIsKept() {
-    QCOMPARE(CodecTextToMemo(u"a\rb\r"), QStringLiteral("a\rb\r"));
-    QCOMPARE(CodecTextToMemo(u"\r\r\n"), QStringLiteral("\r\n"));
+    QCOMPARE(Text("Memo1"), expected);
+    QCOMPARE(Text("Memo2"), text);
   }
 
   void longEncodingShowsOneLinePerLine() {
-    Memo("Memo1")->setPlainText(QString(57 * 3 + 1, u'x'));
+    SetText("Memo1", QString(57 * 3 + 1, u'x'));
     Click("Button3");
     QCOMPARE(Memo("Memo2")->document()->blockCount(), 4);
     QCOMPARE(Memo("Memo2")->document()->findBlockByNumber(0).text().size(), 76);
   }
 
   void unchangedTargetIsNotTouched() {
-    Memo("Memo1")->setPlainText(QStringLiteral("Man"));
+    SetText("Memo1", QStringLiteral("Man"));
     Memo("Memo2")->setPlainText(QStringLiteral("TWFu"));
     QTextCursor cursor = Memo("Memo2")->textCursor();
     cursor.setPosition(2);
@@ -277,12 +256,14 @@ class FormTest : public QObject {
   }
 
   void replacedTextCanBeUndone() {
-    Memo("Memo1")->setPlainText(QStringLiteral("my own words"));
-    Memo("Memo2")->setPlainText(QStringLiteral("TWFu"));
+    SetText("Memo1", QStringLiteral("my own words\rwith\nevery\r\nbreak \u00a0kept"));
+    SetText("Memo2", QStringLiteral("TWFu"));
     Click("Button4");
-    QCOMPARE(Memo("Memo1")->toPlainText(), QStringLiteral("Man"));
+    QCOMPARE(Text("Memo1"), QStringLiteral("Man"));
     Memo("Memo1")->undo();
-    QCOMPARE(Memo("Memo1")->toPlainText(), QStringLiteral("my own words"));
+    QCOMPARE(Text("Memo1"), QStringLiteral("my own words\rwith\nevery\r\nbreak \u00a0kept"));
+    Memo("Memo1")->redo();
+    QCOMPARE(Text("Memo1"), QStringLiteral("Man"));
   }
 
   void failureIsReportedAndLeavesTheTargetUnchanged_data() {
@@ -303,8 +284,8 @@ class FormTest : public QObject {
     };
     form = std::make_unique<TForm1>(nullptr, TForm1::Converters{fail, fail});
     form->show();
-    Memo("Memo1")->setPlainText(QStringLiteral("Man"));
-    Memo("Memo2")->setPlainText(QStringLiteral("kept"));
+    SetText("Memo1", QStringLiteral("Man"));
+    SetText("Memo2", QStringLiteral("kept"));
 
     const auto shown = CaptureMessageBox([&] { Click("Button3"); });
     QVERIFY(shown.has_value());
@@ -312,12 +293,12 @@ class FormTest : public QObject {
     QCOMPARE(shown->text, message);
     QCOMPARE(shown->icon, QMessageBox::Critical);
     QCOMPARE(shown->buttons, QList<QMessageBox::StandardButton>{QMessageBox::Ok});
-    QCOMPARE(Memo("Memo2")->toPlainText(), QStringLiteral("kept"));
+    QCOMPARE(Text("Memo2"), QStringLiteral("kept"));
     QVERIFY(form->isVisible());
     // The window goes on working after the failure.
     const auto again = CaptureMessageBox([&] { Click("Button4"); });
     QVERIFY(again.has_value());
-    QCOMPARE(Memo("Memo1")->toPlainText(), QStringLiteral("Man"));
+    QCOMPARE(Text("Memo1"), QStringLiteral("Man"));
   }
 
   void updateButtonOpensTheAddressWithTheCurrentVersion() {

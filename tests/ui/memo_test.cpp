@@ -1,0 +1,402 @@
+// The memos: every character kept through commands, edits, copy and paste, and long paragraphs
+// held as bounded display blocks. Driven through the window, the keyboard and the clipboard.
+#include <QApplication>
+#include <QClipboard>
+#include <QMimeData>
+#include <QPushButton>
+#include <QRandomGenerator>
+#include <QTest>
+#include <QTextBlock>
+#include <algorithm>
+#include <memory>
+
+#include "Memo.h"
+#include "MemoText.h"
+#include "Unit1.h"
+#include "base64.h"
+
+namespace {
+
+std::u16string_view View(const QString& text) {
+  return {reinterpret_cast<const char16_t*>(text.utf16()), static_cast<std::size_t>(text.size())};
+}
+
+// The window's commands on Windows-1252 or on GBK, whatever the machine's locale.
+template <int kCodePage>
+TForm1::Converters ConvertersFor() {
+  return {[](std::u16string_view text) {
+            return codec::EncodeBase64Text(text, codec::CodePage::Get(kCodePage));
+          },
+          [](std::u16string_view text) {
+            return codec::DecodeBase64Text(text, codec::CodePage::Get(kCodePage));
+          }};
+}
+
+QString Base64(const QByteArray& bytes) {
+  return QString::fromLatin1(bytes.toBase64());
+}
+
+// A text of the characters that the memos must keep: every kind of line break, the ones the
+// text document takes as separators, and the ones that toPlainText() would replace.
+QString RandomText(QRandomGenerator& random, qsizetype length, qsizetype longest_run) {
+  static const QStringList pieces = {
+      QStringLiteral("\r\n"),   QStringLiteral("\n"),     QStringLiteral("\r"),
+      QStringLiteral("\u2029"), QStringLiteral("\u2028"), QStringLiteral("\u00a0"),
+      QStringLiteral("\ufdd0"), QStringLiteral("\ufdd1"), QString(QChar(0)),
+      QStringLiteral("中文"),   QStringLiteral(" "),      QStringLiteral("\U0001F600")};
+  QString text;
+  while (text.size() < length) {
+    if (random.bounded(4) == 0) {
+      text += pieces[random.bounded(static_cast<int>(pieces.size()))];
+    } else {
+      const qsizetype run = random.bounded(static_cast<int>(longest_run)) + 1;
+      for (qsizetype i = 0; i < run; ++i)
+        text += QChar(u'a' + random.bounded(26));
+    }
+  }
+  return text;
+}
+
+}  // namespace
+
+class MemoTest : public QObject {
+  Q_OBJECT
+
+ private:
+  std::unique_ptr<TForm1> form;
+
+  void Open(TForm1::Converters converters) {
+    form = std::make_unique<TForm1>(nullptr, converters);
+    form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+    form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form.get()));
+  }
+  TMemo* Memo(const char* name) const { return form->findChild<TMemo*>(QString::fromLatin1(name)); }
+  void Click(const char* button) {
+    QTest::mouseClick(form->findChild<QPushButton*>(QString::fromLatin1(button)), Qt::LeftButton);
+  }
+  // Puts the memo's cursor at a document position and gives it the keyboard.
+  void PlaceCursor(TMemo* memo, int position, int anchor = -1) {
+    QTextCursor cursor = memo->textCursor();
+    cursor.setPosition(anchor < 0 ? position : anchor);
+    if (anchor >= 0) cursor.setPosition(position, QTextCursor::KeepAnchor);
+    memo->setTextCursor(cursor);
+    memo->setFocus();
+  }
+  void Paste(TMemo* memo, const QString& text) {
+    QApplication::clipboard()->setText(text);
+    QTest::keyClick(memo, Qt::Key_V, Qt::ControlModifier);
+  }
+  QString Copy(TMemo* memo) {
+    QApplication::clipboard()->clear();
+    QTest::keyClick(memo, Qt::Key_C, Qt::ControlModifier);
+    return QApplication::clipboard()->text();
+  }
+  // The document positions at which soft breaks stand, as (end of one block, start of next).
+  static QList<int> SoftBreakStarts(const TMemo* memo) {
+    QList<int> starts;
+    for (QTextBlock block = memo->document()->begin().next(); block.isValid();
+         block = block.next()) {
+      const QString before = memo->ExactText(block.position() - 1, block.position());
+      if (before.isEmpty()) starts << block.position();
+    }
+    return starts;
+  }
+
+ private slots:
+  void cleanup() { form.reset(); }
+
+  void displayTextRoundTripsAndStaysBounded() {
+    QRandomGenerator random(20261215);
+    for (int round = 0; round < 300; ++round) {
+      const qsizetype block_length = 2 + random.bounded(40);
+      const QString text = RandomText(random, random.bounded(400), 3 * block_length);
+      const DisplayText display = ToDisplayText(text, IncomingBreaks::Keep, block_length);
+      QCOMPARE(FromDisplayText(display.text, display.breaks), text);
+      for (const QStringView block : QStringView(display.text).split(u'\u2029')) {
+        QVERIFY(block.size() <= block_length);
+        if (!block.isEmpty()) QVERIFY(!block.back().isHighSurrogate() || block.size() == 1);
+      }
+    }
+  }
+
+  void pastedBreaksBecomeTypedOnesAndCopiedOnesLf() {
+    const DisplayText pasted = ToDisplayText(u"a\rb\nc\r\nd\u2029e", IncomingBreaks::AsTyped);
+    QCOMPARE(FromDisplayText(pasted.text, pasted.breaks),
+             QStringLiteral("a\r\nb\r\nc\r\nd\u2029e"));
+    const DisplayText kept = ToDisplayText(u"a\rb\nc\r\nd");
+    QCOMPARE(FromDisplayText(kept.text, kept.breaks, OutgoingBreaks::Clipboard),
+             QStringLiteral("a\rb\nc\nd"));
+  }
+
+  void commandsKeepEveryCharacter_data() {
+    QTest::addColumn<int>("code_page");
+    QTest::addColumn<QByteArray>("bytes");
+    const auto row = [](const char* name, int code_page, const QByteArray& bytes) {
+      QTest::newRow(name) << code_page << bytes;
+    };
+    for (const int page : {1252, 936}) {
+      const QByteArray tag = QByteArray::number(page) + " ";
+      row(tag + "lone LF", page, "a\nb");
+      row(tag + "lone CR", page, "a\rb\r");
+      row(tag + "CR LF", page, "a\r\nb\r\n");
+      row(tag + "mixed breaks", page, "\n\r\r\n\n\r\rx\r\n\r");
+      row(tag + "LF CR is two breaks", page, "a\n\rb");
+      row(tag + "zero characters", page, QByteArray("a\0b\0", 4));
+      row(tag + "tab and spaces", page, "a\t b  ");
+    }
+    row("1252 no-break space", 1252,
+        "a\xa0"
+        "b");
+    row("1252 characters toPlainText changes", 1252, "\xa0\r\xa0\n");
+    row("936 Chinese", 936, "\xd6\xd0\xce\xc4\r\n\xd6\xd0\n");
+    row("936 ideographic space", 936,
+        "\xa1\xa1"
+        "x");
+  }
+
+  void commandsKeepEveryCharacter() {
+    QFETCH(int, code_page);
+    QFETCH(QByteArray, bytes);
+    Open(code_page == 1252 ? ConvertersFor<1252>() : ConvertersFor<936>());
+    // 解密 then 加密 gives the same Base64 text, so no character changed in the upper memo.
+    Memo("Memo2")->SetExactText(View(Base64(bytes)));
+    Click("Button4");
+    Click("Button3");
+    QCOMPARE(Memo("Memo2")->ExactText(), Base64(bytes));
+  }
+
+  void unicodeSeparatorsAndNoBreakSpaceSurviveAsCharacters() {
+    // Characters that the text document would take as block breaks, or that toPlainText() and
+    // the copied fragment would replace.
+    Open(TForm1::CodecConverters());
+    const QString text = QStringLiteral("a\u00a0b\u2028c\u2029d\ufdd0e\ufdd1f") + QChar(0) + "g";
+    Memo("Memo1")->SetExactText(View(text));
+    QCOMPARE(Memo("Memo1")->ExactText(), text);
+    Memo("Memo1")->selectAll();
+    QCOMPARE(Copy(Memo("Memo1")), text);
+    Memo("Memo2")->clear();
+    Paste(Memo("Memo2"), text);
+    QCOMPARE(Memo("Memo2")->ExactText(), text);
+  }
+
+  void typingKeepsTheBreaksItDoesNotTouch() {
+    Open(ConvertersFor<1252>());
+    TMemo* memo1 = Memo("Memo1");
+    Memo("Memo2")->SetExactText(u"YQpiCmM=");  // a LF b LF c
+    Click("Button4");
+    PlaceCursor(memo1, memo1->document()->characterCount() - 1);
+    QTest::keyClicks(memo1, "d");
+    Click("Button3");
+    QCOMPARE(Memo("Memo2")->ExactText(), QStringLiteral("YQpiCmNk"));
+    QTest::keyClick(memo1, Qt::Key_Return);
+    QTest::keyClicks(memo1, "e");
+    Click("Button3");
+    QCOMPARE(Memo("Memo2")->ExactText(), QStringLiteral("YQpiCmNkDQpl"));
+    // Enter in the middle of a line ending in LF: the new break is CR LF, the old one stays LF.
+    PlaceCursor(memo1, 1);
+    QTest::keyClick(memo1, Qt::Key_Return, Qt::ShiftModifier);
+    QCOMPARE(memo1->ExactText(), QStringLiteral("a\r\n\nb\ncd\r\ne"));
+    // Joining two lines keeps the break that is left.
+    PlaceCursor(memo1, 3);
+    QTest::keyClick(memo1, Qt::Key_Backspace);
+    QCOMPARE(memo1->ExactText(), QStringLiteral("a\r\nb\ncd\r\ne"));
+    PlaceCursor(memo1, 2, 0);
+    QTest::keyClick(memo1, Qt::Key_Delete);
+    QCOMPARE(memo1->ExactText(), QStringLiteral("b\ncd\r\ne"));
+  }
+
+  void pastedSeparatorsAndNoBreakSpacesStayThemselves() {
+    Open(ConvertersFor<1252>());
+    TMemo* memo1 = Memo("Memo1");
+    memo1->setFocus();
+    Paste(memo1, QStringLiteral("a\u00a0b\u2028c"));
+    Click("Button3");
+    QCOMPARE(Memo("Memo2")->ExactText(), Base64("a\xa0"
+                                                "b?c"));
+    Paste(memo1, QStringLiteral("\nx\ry\r\n"));
+    QCOMPARE(memo1->ExactText(), QStringLiteral("a\u00a0b\u2028c\r\nx\r\ny\r\n"));
+  }
+
+  void undoBringsBackTheTextACommandReplaced() {
+    Open(ConvertersFor<1252>());
+    const QString own = QStringLiteral("mine\rwith\nbreaks\u00a0") + QChar(0);
+    Memo("Memo1")->SetExactText(View(own));
+    Memo("Memo2")->SetExactText(u"TWFu");
+    Click("Button4");
+    Memo("Memo1")->setFocus();
+    QTest::keyClick(Memo("Memo1"), Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(Memo("Memo1")->ExactText(), own);
+  }
+
+  void longParagraphIsHeldInBoundedBlocks() {
+    Open(TForm1::CodecConverters());
+    const QString text = QString(u'x').repeated(3 * kDisplayBlockLength + 5);
+    Memo("Memo1")->SetExactText(View(text));
+    QCOMPARE(Memo("Memo1")->document()->blockCount(), 4);
+    for (QTextBlock block = Memo("Memo1")->document()->begin(); block.isValid();
+         block = block.next()) {
+      QVERIFY(block.length() - 1 <= kDisplayBlockLength);
+    }
+    QCOMPARE(Memo("Memo1")->ExactText(), text);
+  }
+
+  void editingRightAtASoftBreak() {
+    Open(TForm1::CodecConverters());
+    TMemo* memo = Memo("Memo1");
+    QString text;
+    for (int i = 0; text.size() < 2 * kDisplayBlockLength; ++i)
+      text += QChar(u'a' + i % 26);
+    memo->SetExactText(View(text));
+    const int at = SoftBreakStarts(memo).value(0);
+    QVERIFY(at > 0);
+    const qsizetype exact = at - 1;  // characters before the soft break
+    // Backspace at the start of the block after it takes the character before the break.
+    PlaceCursor(memo, at);
+    QTest::keyClick(memo, Qt::Key_Backspace);
+    text.remove(exact - 1, 1);
+    QCOMPARE(memo->ExactText(), text);
+    // Delete at the end of the block before it takes the character after the break.
+    PlaceCursor(memo, at - 2);
+    QTest::keyClick(memo, Qt::Key_Delete);
+    text.remove(exact - 1, 1);
+    QCOMPARE(memo->ExactText(), text);
+    // Typing and pasting on either side of it put the characters there, and nothing else.
+    PlaceCursor(memo, at - 2);
+    QTest::keyClicks(memo, "12");
+    text.insert(exact - 1, QStringLiteral("12"));
+    QCOMPARE(memo->ExactText(), text);
+    const int next_start = SoftBreakStarts(memo).value(0);
+    PlaceCursor(memo, next_start);
+    Paste(memo, QStringLiteral("P\nQ"));
+    text.insert(next_start - 1, QStringLiteral("P\r\nQ"));
+    QCOMPARE(memo->ExactText(), text);
+  }
+
+  void copyOfASelectionAcrossASoftBreakIsExact() {
+    Open(TForm1::CodecConverters());
+    TMemo* memo = Memo("Memo2");
+    QString text;
+    for (int i = 0; text.size() < 2 * kDisplayBlockLength; ++i)
+      text += QChar(u'A' + i % 26);
+    text += QStringLiteral("\r\nend");
+    memo->SetExactText(View(text));
+    const int at = SoftBreakStarts(memo).value(0);
+    PlaceCursor(memo, at + 10, at - 10);
+    // Document positions past the soft break are one ahead of the text's.
+    QCOMPARE(Copy(memo), text.mid(at - 10, 19));
+    memo->selectAll();
+    QCOMPARE(Copy(memo), QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+  }
+
+  void longLinePastedDecodedAndCopiedBackExactly() {
+    Open(TForm1::CodecConverters());
+    // Letters and digits with no break opportunity, as one line of Base64 text.
+    QByteArray plain;
+    for (int i = 0; plain.size() < 300000; ++i)
+      plain += char('0' + i % 75);
+    const QString base64 = Base64(plain);
+    Memo("Memo2")->setFocus();
+    Paste(Memo("Memo2"), base64);
+    QCOMPARE(Memo("Memo2")->ExactText(), base64);
+    QVERIFY(Memo("Memo2")->document()->blockCount() > base64.size() / kDisplayBlockLength);
+    Click("Button4");
+    QCOMPARE(Memo("Memo1")->ExactText(), QString::fromLatin1(plain));
+    Memo("Memo1")->selectAll();
+    QCOMPARE(Copy(Memo("Memo1")), QString::fromLatin1(plain));
+    Memo("Memo2")->selectAll();
+    QCOMPARE(Copy(Memo("Memo2")), base64);
+  }
+
+  // Random edits anywhere, soft breaks included, against what each edit must do to the text.
+  void randomEditsChangeOnlyWhatTheyTouch() {
+    Open(TForm1::CodecConverters());
+    TMemo* memo = Memo("Memo1");
+    QRandomGenerator random(151226);
+    const QString start = RandomText(random, 3 * kDisplayBlockLength, kDisplayBlockLength + 500);
+    memo->SetExactText(View(start));
+    QCOMPARE(memo->ExactText(), start);
+    QStringList history = {QString(), start};  // the memo was empty before it was given `start`
+    for (int step = 0; step < 400; ++step) {
+      const int end = memo->document()->characterCount() - 1;
+      const int position = random.bounded(end + 1);
+      const QString before = memo->ExactText(0, position);
+      const QString after = memo->ExactText(position, end);
+      QCOMPARE(before + after, memo->ExactText());
+      PlaceCursor(memo, position);
+      QString expected;
+      switch (random.bounded(7)) {
+        case 0:
+          QTest::keyClicks(memo, "z");
+          expected = before + "z" + after;
+          break;
+        case 1:
+          QTest::keyClick(memo, Qt::Key_Return);
+          expected = before + "\r\n" + after;
+          break;
+        case 2: {
+          const QString pasted = RandomText(random, random.bounded(30), 10);
+          Paste(memo, pasted);
+          QString typed = pasted;
+          typed.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
+          expected = before + typed.replace(QStringLiteral("\n"), QStringLiteral("\r\n")) + after;
+          break;
+        }
+        case 3:
+        case 4: {
+          const bool backward = random.bounded(2) == 0;
+          QTest::keyClick(memo, backward ? Qt::Key_Backspace : Qt::Key_Delete);
+          const QString now = memo->ExactText();
+          // One character, a surrogate pair or one line break went, on the side pressed for.
+          const qsizetype gone = before.size() + after.size() - now.size();
+          QVERIFY2(gone >= 0 && gone <= 2, qPrintable(QString::number(gone)));
+          if (backward) {
+            QCOMPARE(now, before.left(before.size() - gone) + after);
+          } else {
+            QCOMPARE(now, before + after.mid(gone));
+          }
+          expected = now;
+          break;
+        }
+        case 5:
+        case 6: {
+          // A selection typed over or deleted: what is around it stays as it was.
+          const int other = random.bounded(end + 1);
+          const int from = std::min(position, other);
+          const int to = std::max(position, other);
+          // With nothing selected, Backspace would take a character: type instead.
+          const QString typed =
+              from == to || random.bounded(2) == 0 ? QStringLiteral("y") : QString();
+          expected = memo->ExactText(0, from) + typed + memo->ExactText(to, end);
+          PlaceCursor(memo, other, position);
+          if (typed.isEmpty()) {
+            QTest::keyClick(memo, Qt::Key_Backspace);
+          } else {
+            QTest::keyClicks(memo, typed);
+          }
+          break;
+        }
+      }
+      QCOMPARE(memo->ExactText(), expected);
+      history << expected;
+    }
+    // Undo walks back through the states exactly (typing next to the last typed character is
+    // one step with it), to the text the memo was given and then to the empty memo.
+    qsizetype state = history.size() - 1;
+    while (memo->document()->isUndoAvailable()) {
+      memo->undo();
+      state = history.lastIndexOf(memo->ExactText(), state);
+      QVERIFY(state >= 0);
+    }
+    QCOMPARE(state, 0);
+  }
+};
+
+int main(int argc, char** argv) {
+  QApplication application(argc, argv);
+  MemoTest test;
+  return QTest::qExec(&test, argc, argv);
+}
+
+#include "memo_test.moc"

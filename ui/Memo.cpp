@@ -1,0 +1,196 @@
+#include "Memo.h"
+
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <cstdlib>
+#include <new>
+#include <vector>
+
+namespace {
+
+// The character format property that holds a separator's kind. Each separator is a character of
+// the document with a format of its own: removing one takes its kind with it, the others keep
+// theirs whatever blocks are split or merged, and undo brings formats back with the characters.
+// (A block format would not do: a block merged with an empty one before it takes the format of
+// the block after.)
+constexpr int kBreakKindProperty = QTextFormat::UserProperty + 1;
+
+QTextCharFormat FormatFor(BreakKind kind) {
+  QTextCharFormat format;
+  // CR LF is a format without the property, so that typed and command-made breaks share one.
+  if (kind != BreakKind::CrLf) format.setProperty(kBreakKindProperty, static_cast<int>(kind));
+  return format;
+}
+
+// The kind of the separator before `block`: the block's char format is the separator's.
+BreakKind BreakBefore(const QTextBlock& block) {
+  return static_cast<BreakKind>(block.charFormat().intProperty(kBreakKindProperty));
+}
+
+// The kinds of the separators from document position `from` up to `to`, in order.
+std::vector<BreakKind> BreaksBetween(const QTextDocument& document, int from, int to) {
+  std::vector<BreakKind> breaks;
+  // Blocks share a handful of formats; looking each up once keeps a 100 000-line text quick.
+  int last_index = -1;
+  BreakKind last_kind = BreakKind::CrLf;
+  for (QTextBlock block = document.findBlock(from).next();
+       block.isValid() && block.position() <= to; block = block.next()) {
+    if (block.charFormatIndex() != last_index) {
+      last_index = block.charFormatIndex();
+      last_kind = BreakBefore(block);
+    }
+    breaks.push_back(last_kind);
+  }
+  return breaks;
+}
+
+bool IsBackspace(const QKeyEvent* event) {
+  // As QPlainTextEdit takes it: Backspace, with Shift or alone.
+  return event->key() == Qt::Key_Backspace && !(event->modifiers() & ~Qt::ShiftModifier);
+}
+
+// Asks for `bytes` of memory and gives them back at once: if they can be had now, the edit that
+// follows will find them. The volatile keeps the compiler from leaving the request out.
+void ProbeMemory(double bytes) {
+  if (bytes >= static_cast<double>(PTRDIFF_MAX)) throw std::bad_alloc();
+  void* volatile probe = std::malloc(static_cast<std::size_t>(bytes));
+  if (probe == nullptr) throw std::bad_alloc();
+  std::free(probe);
+}
+
+}  // namespace
+
+TMemo::TMemo(QWidget* parent) : QPlainTextEdit(parent) {}
+
+QString TMemo::ExactText() const {
+  return ExactText(0, document()->characterCount() - 1);
+}
+
+QString TMemo::ExactText(int from, int to, OutgoingBreaks outgoing) const {
+  if (from >= to) return {};
+  QTextCursor range(document());
+  range.setPosition(from);
+  range.setPosition(to, QTextCursor::KeepAnchor);
+  // selectedText() is the document's own characters, with U+2029 at each separator.
+  return FromDisplayText(range.selectedText(), BreaksBetween(*document(), from, to), outgoing);
+}
+
+qsizetype TMemo::ExactLength() const {
+  const QTextDocument& doc = *document();
+  qsizetype length = doc.characterCount() - doc.blockCount();
+  for (const BreakKind kind : BreaksBetween(doc, 0, doc.characterCount() - 1)) {
+    length += BreakCharacters(kind).size();
+  }
+  return length;
+}
+
+void TMemo::SetExactText(std::u16string_view text) {
+  const QStringView view(text.data(), static_cast<qsizetype>(text.size()));
+  if (ExactLength() == view.size() && ExactText() == view) return;
+  const DisplayText display = ToDisplayText(view);
+  QTextCursor cursor(document());
+  cursor.select(QTextCursor::Document);
+  Insert(cursor, display);
+}
+
+void TMemo::Insert(QTextCursor& cursor, const DisplayText& display) {
+  EnsureMemoryFor(display);
+  const QStringView text = display.text;
+  cursor.beginEditBlock();
+  cursor.removeSelectedText();
+  // Every character of one insertText call gets the format it is given, so a run of separators of
+  // one kind goes in with a single call. The characters between them get the kind's format too,
+  // which is harmless: only separators are read for it.
+  BreakKind kind = BreakKind::CrLf;
+  qsizetype from = 0;
+  qsizetype separator = text.indexOf(u'\u2029');
+  for (std::size_t next = 0; separator >= 0; ++next) {
+    if (display.breaks[next] != kind) {
+      cursor.insertText(text.sliced(from, separator - from).toString(), FormatFor(kind));
+      from = separator;
+      kind = display.breaks[next];
+    }
+    separator = text.indexOf(u'\u2029', separator + 1);
+  }
+  cursor.insertText(text.sliced(from).toString(), FormatFor(kind));
+  cursor.endEditBlock();
+}
+
+void TMemo::EnsureMemoryFor(const DisplayText& display) {
+  // The document appends every insertion to one buffer that it keeps for undo and grows by
+  // doubling, and adds a fragment, a block and undo records for each block.
+  constexpr double kBytesPerBlock = 1024;
+  constexpr double kSlack = 32.0 * 1024 * 1024;
+  const qsizetype characters = display.text.size();
+  ProbeMemory(2.0 * sizeof(QChar) * static_cast<double>(stored_characters_ + characters) +
+              kBytesPerBlock * static_cast<double>(display.breaks.size() + 1) + kSlack);
+  stored_characters_ += characters;
+}
+
+void TMemo::InsertTypedBreak() {
+  QTextCursor cursor = textCursor();
+  cursor.beginEditBlock();
+  cursor.insertBlock(QTextBlockFormat(), FormatFor(BreakKind::CrLf));
+  cursor.endEditBlock();
+  setTextCursor(cursor);
+  ensureCursorVisible();
+}
+
+void TMemo::SkipSoftBreaks(bool backward) {
+  QTextCursor cursor = textCursor();
+  if (cursor.hasSelection()) return;
+  int position = cursor.position();
+  for (QTextBlock block = cursor.block(); block.isValid();) {
+    if (backward && position == block.position() && BreakBefore(block) == BreakKind::Soft &&
+        block.previous().isValid()) {
+      block = block.previous();
+      position = block.position() + block.length() - 1;
+    } else if (!backward && position == block.position() + block.length() - 1 &&
+               block.next().isValid() && BreakBefore(block.next()) == BreakKind::Soft) {
+      block = block.next();
+      position = block.position();
+    } else {
+      break;
+    }
+  }
+  if (position == cursor.position()) return;
+  cursor.setPosition(position);
+  setTextCursor(cursor);
+}
+
+void TMemo::keyPressEvent(QKeyEvent* event) {
+  if (!isReadOnly()) {
+    if (event == QKeySequence::InsertParagraphSeparator ||
+        event == QKeySequence::InsertLineSeparator) {
+      InsertTypedBreak();
+      event->accept();
+      return;
+    }
+    if (IsBackspace(event)) SkipSoftBreaks(true);
+    if (event == QKeySequence::Delete) SkipSoftBreaks(false);
+  }
+  QPlainTextEdit::keyPressEvent(event);
+}
+
+QMimeData* TMemo::createMimeDataFromSelection() const {
+  const QTextCursor selection = textCursor();
+  auto* data = new QMimeData;
+  data->setText(
+      ExactText(selection.selectionStart(), selection.selectionEnd(), OutgoingBreaks::Clipboard));
+  return data;
+}
+
+void TMemo::insertFromMimeData(const QMimeData* source) {
+  if (isReadOnly() || !source->hasText()) {
+    QPlainTextEdit::insertFromMimeData(source);
+    return;
+  }
+  const DisplayText display = ToDisplayText(source->text(), IncomingBreaks::AsTyped);
+  QTextCursor cursor = textCursor();
+  Insert(cursor, display);
+  setTextCursor(cursor);
+  ensureCursorVisible();
+}

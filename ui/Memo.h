@@ -1,0 +1,57 @@
+// TMemo, the window's multi-line edit: Qt's own plain-text editor (input methods, accessibility,
+// the standard context menu and undo stay Qt's), made exact and fast on any size of text.
+//
+// - Exact: ExactText() gives back every character that SetExactText() put in, line breaks of
+//   every kind included, as long as the user has not edited them. QPlainTextEdit::toPlainText()
+//   can't: it turns U+00A0 into a space and forgets which break each line had. The kind of each
+//   block separator (see MemoText.h) is kept in the separator's own character format, which
+//   goes and comes back with the separator through every edit and undo.
+// - Edited as a memo: Enter types CR LF; a break the user did not touch keeps its kind; copy
+//   puts the exact characters on the clipboard; paste takes the clipboard's characters as they
+//   are, with its line breaks as typed ones.
+// - Fast: a paragraph longer than a display block is shown as several blocks joined by soft
+//   breaks, so no edit, paste or command lays out more than a block or a screen at a time.
+// - Safe when memory runs out: before a command or a paste touches the document, the memory the
+//   new text will need is asked for first, so a shortage throws std::bad_alloc while the text is
+//   still whole. Qt's text document itself does not survive a failed allocation half-way.
+#pragma once
+
+#include <QPlainTextEdit>
+#include <QString>
+#include <string_view>
+
+#include "MemoText.h"
+
+class TMemo : public QPlainTextEdit {
+  Q_OBJECT
+
+ public:
+  explicit TMemo(QWidget* parent = nullptr);
+
+  // The whole text, exactly as given and edited.
+  QString ExactText() const;
+  // Replaces the whole text in one undoable step; a memo that holds exactly `text` already is
+  // not touched (cursor, undo history and all).
+  void SetExactText(std::u16string_view text);
+
+  // The exact characters between two document positions, with breaks as `outgoing` says.
+  QString ExactText(int from, int to, OutgoingBreaks outgoing = OutgoingBreaks::Exact) const;
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+  QMimeData* createMimeDataFromSelection() const override;
+  void insertFromMimeData(const QMimeData* source) override;
+
+ private:
+  qsizetype ExactLength() const;
+  // Replaces the cursor's selection with `display`, as one undoable step.
+  void Insert(QTextCursor& cursor, const DisplayText& display);
+  void InsertTypedBreak();
+  // Moves the cursor over soft breaks, so that Backspace and Delete remove a character rather
+  // than a break that isn't there.
+  void SkipSoftBreaks(bool backward);
+  void EnsureMemoryFor(const DisplayText& display);
+
+  // Characters this memo has put into its document, which keeps every one of them for undo.
+  qsizetype stored_characters_ = 0;
+};

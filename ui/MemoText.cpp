@@ -1,0 +1,123 @@
+#include "MemoText.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr char16_t kBlockSeparator = u'\u2029';
+
+// The kind of break that the character at `i` starts, and how many characters it takes; a
+// character that the document keeps as it is gives length 0.
+struct BreakAt {
+  BreakKind kind = BreakKind::Soft;
+  qsizetype length = 0;
+};
+
+BreakAt FindBreakAt(QStringView text, qsizetype i) {
+  switch (text[i].unicode()) {
+    case u'\r':
+      if (i + 1 < text.size() && text[i + 1] == u'\n') return {BreakKind::CrLf, 2};
+      return {BreakKind::Cr, 1};
+    case u'\n':
+      return {BreakKind::Lf, 1};
+    case u'\u2029':
+      return {BreakKind::ParagraphSeparator, 1};
+    case u'\uFDD0':
+      return {BreakKind::FrameStart, 1};
+    case u'\uFDD1':
+      return {BreakKind::FrameEnd, 1};
+    default:
+      return {};
+  }
+}
+
+// Where to cut a run that is longer than a display block: after the last space in the block's
+// second half, so that ordinary text keeps its lines, or else at the block's length, but never
+// between the two halves of a surrogate pair.
+qsizetype SoftCut(QStringView run, qsizetype block_length) {
+  for (qsizetype cut = block_length; cut > block_length / 2; --cut) {
+    if (run[cut - 1] == u' ') return cut;
+  }
+  qsizetype cut = block_length;
+  if (run[cut - 1].isHighSurrogate() && run[cut].isLowSurrogate()) --cut;
+  return cut;
+}
+
+void AppendRun(QStringView run, qsizetype block_length, DisplayText& display) {
+  while (run.size() > block_length) {
+    const qsizetype cut = SoftCut(run, block_length);
+    display.text.append(run.first(cut)).append(QChar(kBlockSeparator));
+    display.breaks.push_back(BreakKind::Soft);
+    run = run.sliced(cut);
+  }
+  display.text.append(run);
+}
+
+bool IsLineBreak(BreakKind kind) {
+  return kind == BreakKind::CrLf || kind == BreakKind::Lf || kind == BreakKind::Cr;
+}
+
+}  // namespace
+
+DisplayText ToDisplayText(QStringView text, IncomingBreaks incoming, qsizetype block_length) {
+  block_length = std::max<qsizetype>(block_length, 2);
+  DisplayText display;
+  display.text.reserve(text.size() + text.size() / block_length + 1);
+  qsizetype run_start = 0;
+  for (qsizetype i = 0; i < text.size();) {
+    const BreakAt at = FindBreakAt(text, i);
+    if (at.length == 0) {
+      ++i;
+      continue;
+    }
+    AppendRun(text.sliced(run_start, i - run_start), block_length, display);
+    display.text.append(QChar(kBlockSeparator));
+    const bool typed = incoming == IncomingBreaks::AsTyped && IsLineBreak(at.kind);
+    display.breaks.push_back(typed ? BreakKind::CrLf : at.kind);
+    i += at.length;
+    run_start = i;
+  }
+  AppendRun(text.sliced(run_start), block_length, display);
+  return display;
+}
+
+QStringView BreakCharacters(BreakKind kind, OutgoingBreaks outgoing) {
+  switch (kind) {
+    case BreakKind::CrLf:
+      return outgoing == OutgoingBreaks::Exact ? u"\r\n" : u"\n";
+    case BreakKind::Lf:
+      return u"\n";
+    case BreakKind::Cr:
+      return u"\r";
+    case BreakKind::ParagraphSeparator:
+      return u"\u2029";
+    case BreakKind::FrameStart:
+      return u"\uFDD0";
+    case BreakKind::FrameEnd:
+      return u"\uFDD1";
+    case BreakKind::Soft:
+      break;
+  }
+  return {};
+}
+
+QString FromDisplayText(QStringView display, const std::vector<BreakKind>& breaks,
+                        OutgoingBreaks outgoing) {
+  // Sized in advance, so that a text of any length is built with one allocation.
+  qsizetype length = display.size() - static_cast<qsizetype>(breaks.size());
+  for (const BreakKind kind : breaks)
+    length += BreakCharacters(kind, outgoing).size();
+  QString text;
+  text.reserve(std::max<qsizetype>(length, 0));
+  std::size_t next_break = 0;
+  qsizetype from = 0;
+  for (qsizetype at; (at = display.indexOf(QChar(kBlockSeparator), from)) >= 0; from = at + 1) {
+    text.append(display.sliced(from, at - from));
+    // A separator beyond the kinds given is one the memo did not make: typing makes CR LF.
+    const BreakKind kind = next_break < breaks.size() ? breaks[next_break] : BreakKind::CrLf;
+    ++next_break;
+    text.append(BreakCharacters(kind, outgoing));
+  }
+  text.append(display.sliced(from));
+  return text;
+}

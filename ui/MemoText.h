@@ -1,0 +1,55 @@
+// How a memo's exact text is held in its text document, and how it comes back out.
+//
+// A QTextDocument keeps its text as blocks. Every CR, LF, CR LF, U+2029, U+FDD0 and U+FDD1 that
+// is inserted becomes a block separator, and nothing in the document says which of them it was.
+// Laying out a block costs time that grows with its length, faster than linearly when it has no
+// break opportunity, so one long paragraph would freeze the editor at every keystroke.
+//
+// So the exact text is translated into display text: blocks joined by U+2029, each separator
+// standing for one `BreakKind`, with runs longer than a display block cut by soft breaks that
+// are not part of the text at all. The memo keeps each separator's kind in the separator's
+// character format (see Memo.h); these functions translate in both directions.
+#pragma once
+
+#include <QString>
+#include <QStringView>
+#include <vector>
+
+// What a block separator in the document stands for. The values are stored in character formats;
+// CR LF, the break that typing gives, is 0, the value of a format that carries none.
+enum class BreakKind : int {
+  CrLf = 0,
+  Lf,
+  Cr,
+  ParagraphSeparator,  // U+2029 in the text
+  FrameStart,          // U+FDD0
+  FrameEnd,            // U+FDD1
+  Soft,                // no character: a long run cut for display
+};
+
+// The longest run of characters held in one display block.
+inline constexpr qsizetype kDisplayBlockLength = 4096;
+
+struct DisplayText {
+  QString text;                   // display blocks joined by U+2029
+  std::vector<BreakKind> breaks;  // what each U+2029 of `text` stands for, in order
+};
+
+// How the line breaks of a text are taken in: kept as they are (a command's result), or each CR,
+// LF or CR LF made the memo's own typed break (a paste).
+enum class IncomingBreaks { Keep, AsTyped };
+
+DisplayText ToDisplayText(QStringView text, IncomingBreaks incoming = IncomingBreaks::Keep,
+                          qsizetype block_length = kDisplayBlockLength);
+
+// How breaks go out: exactly as held, or with CR LF and LF as LF, the clipboard's convention
+// here. Soft breaks never go out.
+enum class OutgoingBreaks { Exact, Clipboard };
+
+// `display` holds U+2029 at each separator, as QTextDocument::toRawText() gives it; `breaks`
+// holds the kind of each, in order.
+QString FromDisplayText(QStringView display, const std::vector<BreakKind>& breaks,
+                        OutgoingBreaks outgoing = OutgoingBreaks::Exact);
+
+// The characters a break of `kind` stands for.
+QStringView BreakCharacters(BreakKind kind, OutgoingBreaks outgoing = OutgoingBreaks::Exact);
