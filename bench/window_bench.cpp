@@ -1,15 +1,28 @@
-// The window's two commands end to end on 10 MB texts, offscreen, against the codec alone on the
-// same text, so that the time splits into the codec's share and the memos'. Run it as
+// The window's commands, paste and typing on 10 million characters, in the real window offscreen,
+// each against a yardstick measured in the same run: a stock QPlainTextEdit of the memo's size and
+// font showing the lined Base64 text of the same 10 million characters (setPlainText until
+// painted). Run it as
 //   build/bench/window_bench
-// (it sets QT_QPA_PLATFORM=offscreen itself unless a platform is given).
+// (it sets QT_QPA_PLATFORM=offscreen and a Chinese locale unless they are given). After the usual
+// table it prints each case's time as a ratio to the yardstick, the figure to quote, and the peak
+// memory each case added, against the UTF-16 size of the text it puts into a memo.
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
 #include <QApplication>
+#include <QClipboard>
+#include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTextBlock>
+#include <cstdio>
+
 #include <cstdlib>
+#include <fstream>
+#include <map>
 #include <string>
 
+#include "Memo.h"
 #include "Unit1.h"
 #include "base64.h"
 
@@ -17,26 +30,57 @@ namespace {
 
 constexpr qsizetype kTextLength = 10'000'000;
 
-// About 10 million characters of mixed Latin and Chinese text; `line_length` characters to a line,
-// or one single paragraph when it is 0.
-QString SampleText(qsizetype line_length) {
+// About 10 million characters of mixed Latin and Chinese text, `line_length` characters to a
+// line with CR LF between lines.
+QString LinedText(qsizetype line_length) {
   const QString words = QStringLiteral("Base64 文本转换 quick brown fox 加密解密 0123456789 ");
   QString text;
-  text.reserve(kTextLength);
-  while (text.size() < kTextLength) {
-    if (line_length > 0 && text.size() % (line_length + 1) == line_length) {
-      text += QLatin1Char('\n');
-    } else {
-      text += words[text.size() % words.size()];
-    }
+  text.reserve(kTextLength + kTextLength / line_length * 2);
+  for (qsizetype i = 0; i < kTextLength; ++i) {
+    if (i > 0 && i % line_length == 0) text += QStringLiteral("\r\n");
+    text += words[i % words.size()];
   }
   return text;
 }
 
+// 10 million letters and digits: one paragraph with no break opportunity.
+QString Paragraph() {
+  QString text(kTextLength, Qt::Uninitialized);
+  for (qsizetype i = 0; i < kTextLength; ++i)
+    text[i] = QLatin1Char("0123456789abcdefghijXYZ"[i % 23]);
+  return text;
+}
+
+std::u16string_view View(const QString& text) {
+  return {reinterpret_cast<const char16_t*>(text.utf16()), static_cast<std::size_t>(text.size())};
+}
+
+QString Encoded(const QString& text) {
+  return QString::fromStdU16String(codec::EncodeBase64Text(View(text)));
+}
+
+// Peak resident memory since the last reset, in bytes, from /proc/self/status.
+std::int64_t StatusBytes(const char* field) {
+  std::ifstream status("/proc/self/status");
+  std::string name;
+  std::int64_t kilobytes = 0;
+  while (status >> name) {
+    if (name == field) {
+      status >> kilobytes;
+      return kilobytes * 1024;
+    }
+    status.ignore(1 << 12, '\n');
+  }
+  return 0;
+}
+void ResetPeakMemory() {
+  std::ofstream("/proc/self/clear_refs") << "5";
+}
+
 struct Window {
   TForm1 form;
-  QPlainTextEdit* memo1 = form.findChild<QPlainTextEdit*>(QStringLiteral("Memo1"));
-  QPlainTextEdit* memo2 = form.findChild<QPlainTextEdit*>(QStringLiteral("Memo2"));
+  TMemo* memo1 = form.findChild<TMemo*>(QStringLiteral("Memo1"));
+  TMemo* memo2 = form.findChild<TMemo*>(QStringLiteral("Memo2"));
   QPushButton* encode = form.findChild<QPushButton*>(QStringLiteral("Button3"));
   QPushButton* decode = form.findChild<QPushButton*>(QStringLiteral("Button4"));
   Window() { form.show(); }
@@ -47,47 +91,134 @@ Window& TheWindow() {
   return window;
 }
 
-// Clicks `button` until `target` holds the result and has been laid out and painted once.
-void ClickCommand(benchmark::State& state, QPushButton* button, QPlainTextEdit* source,
-                  QPlainTextEdit* target, const QString& source_text) {
-  source->setPlainText(source_text);
+void Paint(QWidget* memo) {
+  memo->repaint();
+  QCoreApplication::processEvents();
+}
+
+void Empty(QPlainTextEdit* memo) {
+  memo->clear();  // also forgets the undo history, so each round starts alike
+  QCoreApplication::processEvents();
+}
+
+// Runs `action` once per round with `target` emptied beforehand, and records the memory that a
+// round adds at its peak against the UTF-16 size of the target's text.
+template <class Action>
+void Measure(benchmark::State& state, QPlainTextEdit* target, qsizetype text_length,
+             Action action) {
+  std::int64_t peak = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    target->setPlainText(QString());
-    target->document()->clearUndoRedoStacks();
+    Empty(target);
+    malloc_trim(0);  // so that memory a round reuses is counted as it is touched again
+    const std::int64_t before = StatusBytes("VmRSS:");
+    ResetPeakMemory();
     state.ResumeTiming();
-    button->click();
-    target->repaint();
-    QCoreApplication::processEvents();
+    action();
+    Paint(target);
+    state.PauseTiming();
+    peak = std::max(peak, StatusBytes("VmHWM:") - before);
+    state.ResumeTiming();
   }
-  state.SetBytesProcessed(state.iterations() * source_text.size() * 2);
-  state.counters["result_chars"] = static_cast<double>(target->document()->characterCount());
+  state.counters["peak_MB"] = static_cast<double>(peak) / 1e6;
+  state.counters["peak_x_text"] = static_cast<double>(peak) / (2.0 * text_length);
 }
 
-void EncodeClick(benchmark::State& state) {
+void Yardstick(benchmark::State& state) {
+  const QString base64 = Encoded(LinedText(100));
+  QPlainTextEdit stock;
+  const TMemo* memo = TheWindow().memo2;
+  stock.setFont(memo->font());
+  stock.setLineWrapMode(QPlainTextEdit::WidgetWidth);
+  stock.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  stock.resize(memo->size());
+  stock.show();
+  Measure(state, &stock, base64.size(), [&] { stock.setPlainText(base64); });
+}
+
+void EncodeLined(benchmark::State& state) {
   Window& w = TheWindow();
-  ClickCommand(state, w.encode, w.memo1, w.memo2, SampleText(100));
+  const QString text = LinedText(100);
+  w.memo1->SetExactText(View(text));
+  Measure(state, w.memo2, Encoded(text).size(), [&] { w.encode->click(); });
 }
 
-void DecodeClick(benchmark::State& state, qsizetype line_length) {
+void DecodeLined(benchmark::State& state) {
   Window& w = TheWindow();
-  const std::u16string base64 = codec::EncodeBase64Text(SampleText(line_length).toStdU16String());
-  ClickCommand(state, w.decode, w.memo2, w.memo1, QString::fromStdU16String(base64));
+  const QString text = LinedText(100);
+  w.memo2->SetExactText(View(Encoded(text)));
+  Measure(state, w.memo1, text.size(), [&] { w.decode->click(); });
+  if (w.memo1->ExactText() != text) state.SkipWithError("decoded text differs");
 }
 
-void EncodeCodecOnly(benchmark::State& state) {
-  const std::u16string text = SampleText(100).toStdU16String();
-  for (auto _ : state)
-    benchmark::DoNotOptimize(codec::EncodeBase64Text(text).data());
-  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size() * 2));
+QString OneLineBase64() {
+  return Encoded(Paragraph()).remove(QStringLiteral("\r\n"));
 }
 
-void DecodeCodecOnly(benchmark::State& state, qsizetype line_length) {
-  const std::u16string base64 = codec::EncodeBase64Text(SampleText(line_length).toStdU16String());
-  for (auto _ : state)
-    benchmark::DoNotOptimize(codec::DecodeBase64Text(base64).data());
-  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(base64.size() * 2));
+void PasteLine(benchmark::State& state) {
+  Window& w = TheWindow();
+  const QString line = OneLineBase64();
+  QApplication::clipboard()->setText(line);
+  Measure(state, w.memo2, line.size(), [&] { w.memo2->paste(); });
+  if (w.memo2->ExactText() != line) state.SkipWithError("pasted text differs");
 }
+
+void DecodeParagraph(benchmark::State& state) {
+  Window& w = TheWindow();
+  w.memo2->SetExactText(View(OneLineBase64()));
+  Measure(state, w.memo1, kTextLength, [&] { w.decode->click(); });
+  if (w.memo1->ExactText() != Paragraph()) state.SkipWithError("decoded text differs");
+}
+
+void KeystrokeInParagraph(benchmark::State& state) {
+  Window& w = TheWindow();
+  w.memo1->SetExactText(View(Paragraph()));
+  QTextCursor cursor = w.memo1->textCursor();
+  cursor.setPosition(w.memo1->document()->characterCount() / 2);
+  w.memo1->setTextCursor(cursor);
+  Paint(w.memo1);
+  for (auto _ : state) {
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
+    QCoreApplication::sendEvent(w.memo1, &press);
+    Paint(w.memo1);
+  }
+}
+
+// Prints the usual table, then each case's time as a ratio to the yardstick's.
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& run : runs) {
+      if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "mean") continue;
+      // "Encode/lined/iterations:3/real_time" is shown as "Encode/lined".
+      const std::string name = run.run_name.str();
+      Row& row = rows_[name.substr(0, name.find("/iterations"))];
+      row.seconds = run.GetAdjustedRealTime() / 1e3;  // the cases report milliseconds
+      const auto peak = run.counters.find("peak_x_text");
+      if (peak != run.counters.end()) row.peak_x_text = peak->second.value;
+    }
+  }
+  void Finalize() override {
+    ConsoleReporter::Finalize();
+    double yardstick = 0;
+    for (const auto& [name, row] : rows_) {
+      if (name.rfind("Yardstick", 0) == 0) yardstick = row.seconds;
+    }
+    std::printf("\n%-28s %10s %12s %14s\n", "case", "ms", "x yardstick", "peak x text");
+    for (const auto& [name, row] : rows_) {
+      std::printf("%-28s %10.1f %12.4f %14.2f\n", name.c_str(), row.seconds * 1e3,
+                  yardstick > 0 ? row.seconds / yardstick : 0.0, row.peak_x_text);
+    }
+  }
+
+ private:
+  struct Row {
+    double seconds = 0;
+    double peak_x_text = 0;
+  };
+  std::map<std::string, Row> rows_;
+};
 
 }  // namespace
 
@@ -95,20 +226,20 @@ int main(int argc, char** argv) {
   if (std::getenv("QT_QPA_PLATFORM") == nullptr) setenv("QT_QPA_PLATFORM", "offscreen", 1);
   if (std::getenv("LC_ALL") == nullptr) setenv("LC_ALL", "zh_CN.UTF-8", 1);
   QApplication application(argc, argv);
-  const auto unit = benchmark::kMillisecond;
-  benchmark::RegisterBenchmark("Encode/window/lines", EncodeClick)->Unit(unit)->Iterations(3);
-  benchmark::RegisterBenchmark("Encode/codec/lines", EncodeCodecOnly)->Unit(unit)->Iterations(3);
-  benchmark::RegisterBenchmark("Decode/window/lines", DecodeClick, 100)->Unit(unit)->Iterations(3);
-  benchmark::RegisterBenchmark("Decode/codec/lines", DecodeCodecOnly, 100)
-      ->Unit(unit)
-      ->Iterations(3);
-  benchmark::RegisterBenchmark("Decode/window/one-paragraph", DecodeClick, 0)
-      ->Unit(unit)
-      ->Iterations(1);
-  benchmark::RegisterBenchmark("Decode/codec/one-paragraph", DecodeCodecOnly, 0)
-      ->Unit(unit)
-      ->Iterations(3);
+  const auto add = [](const char* name, void (*run)(benchmark::State&), int iterations) {
+    benchmark::RegisterBenchmark(name, run)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(iterations)
+        ->UseRealTime();
+  };
+  add("Yardstick/stock-memo-lined", Yardstick, 3);
+  add("Encode/lined", EncodeLined, 3);
+  add("Decode/lined", DecodeLined, 3);
+  add("Paste/one-line-base64", PasteLine, 3);
+  add("Decode/one-paragraph", DecodeParagraph, 3);
+  add("Keystroke/one-paragraph", KeystrokeInParagraph, 20);
   benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
 }

@@ -47,6 +47,12 @@ std::vector<BreakKind> BreaksBetween(const QTextDocument& document, int from, in
   return breaks;
 }
 
+// A QString over characters that outlive it, so that handing a slice of a 10 MB text to the
+// document, which copies it anyway, makes no copy of its own.
+QString RawString(QStringView view) {
+  return QString::fromRawData(view.data(), view.size());
+}
+
 bool IsBackspace(const QKeyEvent* event) {
   // As QPlainTextEdit takes it: Backspace, with Shift or alone.
   return event->key() == Qt::Key_Backspace && !(event->modifiers() & ~Qt::ShiftModifier);
@@ -71,6 +77,10 @@ QString TMemo::ExactText() const {
 
 QString TMemo::ExactText(int from, int to, OutgoingBreaks outgoing) const {
   if (from >= to) return {};
+  if (from == 0 && to == document()->characterCount() - 1) {
+    // The whole text: toRawText() copies it in one piece, where a selection grows piece by piece.
+    return FromDisplayText(document()->toRawText(), BreaksBetween(*document(), from, to), outgoing);
+  }
   QTextCursor range(document());
   range.setPosition(from);
   range.setPosition(to, QTextCursor::KeepAnchor);
@@ -109,20 +119,20 @@ void TMemo::Insert(QTextCursor& cursor, const DisplayText& display) {
   qsizetype separator = text.indexOf(u'\u2029');
   for (std::size_t next = 0; separator >= 0; ++next) {
     if (display.breaks[next] != kind) {
-      cursor.insertText(text.sliced(from, separator - from).toString(), FormatFor(kind));
+      cursor.insertText(RawString(text.sliced(from, separator - from)), FormatFor(kind));
       from = separator;
       kind = display.breaks[next];
     }
     separator = text.indexOf(u'\u2029', separator + 1);
   }
-  cursor.insertText(text.sliced(from).toString(), FormatFor(kind));
+  cursor.insertText(RawString(text.sliced(from)), FormatFor(kind));
   cursor.endEditBlock();
 }
 
 void TMemo::EnsureMemoryFor(const DisplayText& display) {
   // The document appends every insertion to one buffer that it keeps for undo and grows by
   // doubling, and adds a fragment, a block and undo records for each block.
-  constexpr double kBytesPerBlock = 1024;
+  constexpr double kBytesPerBlock = 320;
   constexpr double kSlack = 32.0 * 1024 * 1024;
   const qsizetype characters = display.text.size();
   ProbeMemory(2.0 * sizeof(QChar) * static_cast<double>(stored_characters_ + characters) +

@@ -14,7 +14,10 @@ struct BreakAt {
 };
 
 BreakAt FindBreakAt(QStringView text, qsizetype i) {
-  switch (text[i].unicode()) {
+  const char16_t c = text[i].unicode();
+  // Nearly every character is none of the few below; one comparison lets most of them by.
+  if (c > u'\r' && c < u'\u2029') return {};
+  switch (c) {
     case u'\r':
       if (i + 1 < text.size() && text[i + 1] == u'\n') return {BreakKind::CrLf, 2};
       return {BreakKind::Cr, 1};
