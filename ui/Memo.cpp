@@ -182,7 +182,32 @@ void TMemo::keyPressEvent(QKeyEvent* event) {
     if (IsBackspace(event)) SkipSoftBreaks(true);
     if (event == QKeySequence::Delete) SkipSoftBreaks(false);
   }
+  // Qt makes one undo step of a run of typed characters, unless each is an edit block of its own;
+  // only a keystroke that may make its block too long is one, with the soft break that cuts it.
+  const bool may_grow_too_long =
+      textCursor().block().length() - 1 + event->text().size() > 2 * kDisplayBlockLength;
+  QTextCursor step = textCursor();
+  if (may_grow_too_long) step.beginEditBlock();
   QPlainTextEdit::keyPressEvent(event);
+  KeepBlockBounded();
+  if (may_grow_too_long) step.endEditBlock();
+}
+
+void TMemo::inputMethodEvent(QInputMethodEvent* event) {
+  QPlainTextEdit::inputMethodEvent(event);
+  KeepBlockBounded();
+}
+
+void TMemo::KeepBlockBounded() {
+  for (QTextBlock block = textCursor().block(); block.length() - 1 > 2 * kDisplayBlockLength;
+       block = block.next()) {
+    QTextCursor cursor(block);
+    cursor.setPosition(block.position() + static_cast<int>(SoftCut(block.text())));
+    // Part of the edit that made the block long, so that one undo takes both back.
+    cursor.joinPreviousEditBlock();
+    cursor.insertBlock(QTextBlockFormat(), FormatFor(BreakKind::Soft));
+    cursor.endEditBlock();
+  }
 }
 
 QMimeData* TMemo::createMimeDataFromSelection() const {

@@ -39,6 +39,7 @@ class TMemo : public QPlainTextEdit {
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
+  void inputMethodEvent(QInputMethodEvent* event) override;
   QMimeData* createMimeDataFromSelection() const override;
   void insertFromMimeData(const QMimeData* source) override;
 
@@ -51,6 +52,9 @@ class TMemo : public QPlainTextEdit {
   // than a break that isn't there.
   void SkipSoftBreaks(bool backward);
   void EnsureMemoryFor(const DisplayText& display);
+  // Typing grows a block a character at a time, and deleting across a soft break joins two; a
+  // block at the cursor that has grown to twice a display block is cut again by soft breaks.
+  void KeepBlockBounded();
 
   // Characters this memo has put into its document, which keeps every one of them for undo.
   qsizetype stored_characters_ = 0;

@@ -34,10 +34,10 @@ BreakAt FindBreakAt(QStringView text, qsizetype i) {
   }
 }
 
-// Where to cut a run that is longer than a display block: after the last space in the block's
-// second half, so that ordinary text keeps its lines, or else at the block's length, but never
-// between the two halves of a surrogate pair.
+}  // namespace
+
 qsizetype SoftCut(QStringView run, qsizetype block_length) {
+  // After a space, so that ordinary text keeps its lines.
   for (qsizetype cut = block_length; cut > block_length / 2; --cut) {
     if (run[cut - 1] == u' ') return cut;
   }
@@ -45,6 +45,8 @@ qsizetype SoftCut(QStringView run, qsizetype block_length) {
   if (run[cut - 1].isHighSurrogate() && run[cut].isLowSurrogate()) --cut;
   return cut;
 }
+
+namespace {
 
 void AppendRun(QStringView run, qsizetype block_length, DisplayText& display) {
   while (run.size() > block_length) {

@@ -42,6 +42,10 @@ enum class IncomingBreaks { Keep, AsTyped };
 DisplayText ToDisplayText(QStringView text, IncomingBreaks incoming = IncomingBreaks::Keep,
                           qsizetype block_length = kDisplayBlockLength);
 
+// Where a soft break cuts `run`, which is longer than `block_length`: after the last space in the
+// block's second half, or else at `block_length`, but never inside a surrogate pair.
+qsizetype SoftCut(QStringView run, qsizetype block_length = kDisplayBlockLength);
+
 // How breaks go out: exactly as held, or with CR LF and LF as LF, the clipboard's convention
 // here. Soft breaks never go out.
 enum class OutgoingBreaks { Exact, Clipboard };

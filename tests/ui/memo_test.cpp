@@ -274,6 +274,28 @@ class MemoTest : public QObject {
     QCOMPARE(memo->ExactText(), text);
   }
 
+  void blocksJoinedByEditsAreCutAgain() {
+    Open(TForm1::CodecConverters());
+    TMemo* memo = Memo("Memo1");
+    QString text = QString(u'x').repeated(3 * kDisplayBlockLength);
+    memo->SetExactText(View(text));
+    // Selecting just the soft break and deleting it joins two full blocks, losing no character.
+    const int at = SoftBreakStarts(memo).value(0);
+    PlaceCursor(memo, at, at - 1);
+    QTest::keyClick(memo, Qt::Key_Backspace);
+    QCOMPARE(memo->ExactText(), text);
+    QCOMPARE(memo->textCursor().block().length() - 1, 2 * kDisplayBlockLength);
+    // The next character typed there makes it too long, and it is cut again.
+    QTest::keyClicks(memo, "y");
+    text.insert(at - 1, u'y');
+    QCOMPARE(memo->ExactText(), text);
+    for (QTextBlock block = memo->document()->begin(); block.isValid(); block = block.next()) {
+      QVERIFY(block.length() - 1 <= 2 * kDisplayBlockLength);
+    }
+    memo->undo();
+    QCOMPARE(memo->ExactText(), QString(u'x').repeated(3 * kDisplayBlockLength));
+  }
+
   void copyOfASelectionAcrossASoftBreakIsExact() {
     Open(TForm1::CodecConverters());
     TMemo* memo = Memo("Memo2");
