@@ -73,26 +73,27 @@ void MemcpyFresh(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(source.size()));
 }
 
-void EncodeStream(benchmark::State& state) {
+void EncodeStream(benchmark::State& state, codec::Base64Format format) {
   codec::ByteStream input(RandomBytes());
   codec::ByteStream output;
-  output.Reserve(codec::EncodedLength(input.Size()));
+  output.Reserve(codec::EncodedLength(input.Size(), format.lines));
   for (auto _ : state) {
     input.SetPosition(0);
     output.Clear();
-    codec::EncodeBase64Stream(input, output);
+    codec::EncodeBase64Stream(input, output, format);
   }
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(input.Size()));
 }
 
-void DecodeStream(benchmark::State& state, bool with_stray_bytes) {
+void DecodeStream(benchmark::State& state, bool with_stray_bytes,
+                  codec::Base64Format::Alphabet alphabet) {
   codec::ByteStream input(EncodedBytes(with_stray_bytes));
   codec::ByteStream output;
   output.Reserve(kSize + 3);
   for (auto _ : state) {
     input.SetPosition(0);
     output.Clear();
-    codec::DecodeBase64Stream(input, output);
+    codec::DecodeBase64Stream(input, output, alphabet);
   }
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(input.Size()));
 }
@@ -123,6 +124,24 @@ void DecodeText(benchmark::State& state, int code_page_number, bool chinese) {
   const std::u16string encoded = codec::EncodeBase64Text(text, code_page);
   for (auto _ : state) {
     benchmark::DoNotOptimize(codec::DecodeBase64Text(encoded, code_page).data());
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size() * 2));
+}
+
+// The same through the text entry points that take a text encoding and a format.
+void EncodeTextIn(benchmark::State& state, codec::TextEncoding encoding, bool chinese) {
+  const std::u16string text = PlainText(chinese);
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(codec::EncodeBase64Text(text, encoding, {}).data());
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size() * 2));
+}
+
+void DecodeTextIn(benchmark::State& state, codec::TextEncoding encoding, bool chinese) {
+  const std::u16string text = PlainText(chinese);
+  const std::u16string encoded = codec::EncodeBase64Text(text, encoding, {});
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(codec::DecodeBase64Text(encoded, encoding, {}).data());
   }
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size() * 2));
 }
@@ -174,15 +193,29 @@ int main(int argc, char** argv) {
   RestartWithHugePages(argv);
   benchmark::RegisterBenchmark("MemcpyWarm", MemcpyWarm);
   benchmark::RegisterBenchmark("MemcpyFresh", MemcpyFresh);
-  benchmark::RegisterBenchmark("EncodeBase64Stream", EncodeStream);
-  benchmark::RegisterBenchmark("DecodeBase64Stream/clean", DecodeStream, false);
-  benchmark::RegisterBenchmark("DecodeBase64Stream/stray", DecodeStream, true);
+  using Format = codec::Base64Format;
+  benchmark::RegisterBenchmark("EncodeBase64Stream", EncodeStream, Format{});
+  benchmark::RegisterBenchmark("EncodeBase64Stream/url-safe", EncodeStream,
+                               Format{Format::Lines::Every76, Format::Alphabet::UrlSafe});
+  benchmark::RegisterBenchmark("EncodeBase64Stream/unwrapped", EncodeStream,
+                               Format{Format::Lines::Unwrapped, Format::Alphabet::Standard});
+  benchmark::RegisterBenchmark("DecodeBase64Stream/clean", DecodeStream, false,
+                               Format::Alphabet::Standard);
+  benchmark::RegisterBenchmark("DecodeBase64Stream/clean-url-safe", DecodeStream, false,
+                               Format::Alphabet::UrlSafe);
+  benchmark::RegisterBenchmark("DecodeBase64Stream/stray", DecodeStream, true,
+                               Format::Alphabet::Standard);
   benchmark::RegisterBenchmark("EncodeBase64Text/ascii1252", EncodeText, 1252, false);
   benchmark::RegisterBenchmark("EncodeBase64Text/ascii936", EncodeText, 936, false);
   benchmark::RegisterBenchmark("EncodeBase64Text/chinese936", EncodeText, 936, true);
   benchmark::RegisterBenchmark("DecodeBase64Text/ascii1252", DecodeText, 1252, false);
   benchmark::RegisterBenchmark("DecodeBase64Text/ascii936", DecodeText, 936, false);
   benchmark::RegisterBenchmark("DecodeBase64Text/chinese936", DecodeText, 936, true);
+  const codec::TextEncoding utf8 = codec::TextEncoding::Utf8();
+  benchmark::RegisterBenchmark("EncodeBase64Text/asciiUtf8", EncodeTextIn, utf8, false);
+  benchmark::RegisterBenchmark("EncodeBase64Text/chineseUtf8", EncodeTextIn, utf8, true);
+  benchmark::RegisterBenchmark("DecodeBase64Text/asciiUtf8", DecodeTextIn, utf8, false);
+  benchmark::RegisterBenchmark("DecodeBase64Text/chineseUtf8", DecodeTextIn, utf8, true);
   benchmark::Initialize(&argc, argv);
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -24,6 +24,8 @@ class CodePage {
   static const CodePage& Get(int number);
   // The system's ANSI code page, worked out from the locale once per process.
   static const CodePage& System();
+  // The number of that code page.
+  static int SystemNumber();
 
   Bytes TextToAnsiBytes(std::u16string_view text) const;
   std::u16string AnsiBytesToText(std::span<const std::uint8_t> bytes) const;

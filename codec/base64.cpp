@@ -23,6 +23,43 @@ std::u16string DecodeBase64Text(std::u16string_view text, const CodePage& code_p
   return code_page.AnsiBytesToText(output.Content());
 }
 
+namespace {
+
+bool LooksUrlSafe(std::u16string_view text) {
+  bool url_safe_character = false;
+  for (const char16_t c : text) {
+    if (c == u'+' || c == u'/') return false;
+    url_safe_character |= c == u'-' || c == u'_';
+  }
+  return url_safe_character;
+}
+
+}  // namespace
+
+std::u16string EncodeBase64Text(std::u16string_view text, const TextEncoding& encoding,
+                                const Base64Format& format) {
+  ByteStream input(encoding.TextToBytes(text));
+  ByteStream output;
+  output.Reserve(EncodedLength(input.Size(), format.lines));
+  EncodeBase64Stream(input, output, format);
+  return encoding.Base64BytesToText(output.Content());
+}
+
+std::u16string DecodeBase64Text(std::u16string_view text, const TextEncoding& encoding,
+                                const Base64Format& format, DecodeHints* hints) {
+  ByteStream input(encoding.Base64TextToBytes(text));
+  ByteStream output;
+  output.Reserve(DecodedLengthBound(input.Size()));
+  DecodeBase64Stream(input, output, format.alphabet);
+  if (hints != nullptr) {
+    hints->looks_like_utf8 = encoding.GetKind() != TextEncoding::Kind::Utf8 &&
+                             IsUtf8BeyondAscii(output.Content());
+    hints->looks_url_safe =
+        format.alphabet == Base64Format::Alphabet::Standard && LooksUrlSafe(text);
+  }
+  return encoding.BytesToText(output.Content());
+}
+
 std::u16string EncodeBase64Text(std::u16string_view text) {
   return EncodeBase64Text(text, CodePage::System());
 }

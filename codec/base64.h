@@ -15,6 +15,8 @@
 #include <string_view>
 
 #include "ansi_text.h"
+#include "base64_format.h"
+#include "text_encoding.h"
 
 namespace codec {
 
@@ -25,5 +27,22 @@ std::u16string DecodeBase64Text(std::u16string_view text);
 // On a given code page.
 std::u16string EncodeBase64Text(std::u16string_view text, const CodePage& code_page);
 std::u16string DecodeBase64Text(std::u16string_view text, const CodePage& code_page);
+
+// What a decoding noticed that may explain a result the user did not expect. Neither changes it.
+struct DecodeHints {
+  // The decoded bytes are well-formed UTF-8 with a character beyond ASCII, while another
+  // encoding was chosen.
+  bool looks_like_utf8 = false;
+  // The Base64 text holds "-" or "_" but neither "+" nor "/", while the standard alphabet, which
+  // ignores "-" and "_", was chosen.
+  bool looks_url_safe = false;
+};
+
+// In a chosen text encoding and format. With TextEncoding::System() and the default format they
+// give exactly what the two entry points above give.
+std::u16string EncodeBase64Text(std::u16string_view text, const TextEncoding& encoding,
+                                const Base64Format& format);
+std::u16string DecodeBase64Text(std::u16string_view text, const TextEncoding& encoding,
+                                const Base64Format& format, DecodeHints* hints = nullptr);
 
 }  // namespace codec

@@ -12,11 +12,30 @@ namespace {
 // 57 bytes, and room for the two spare bytes of a whole-word store at the end.
 inline constexpr std::size_t kDecodeBufferSize = kDecodePassSize / 4 * 3 + 2;
 
+const DecoderTables& TablesFor(Base64Format::Alphabet alphabet) {
+  return alphabet == Base64Format::Alphabet::UrlSafe ? kUrlSafeDecoder : kStandardDecoder;
+}
+
 // The 24 bits of a group of four characters, four lookups ORed together; bit 31 is set when any of
 // them is "=" or not a Base64 character at all.
-CODEC_ALWAYS_INLINE std::uint32_t GroupBits(const std::uint8_t* characters) {
-  return kGroupBits[0][characters[0]] | kGroupBits[1][characters[1]] |
-         kGroupBits[2][characters[2]] | kGroupBits[3][characters[3]];
+CODEC_ALWAYS_INLINE std::uint32_t GroupBits(const DecoderTables& t,
+                                            const std::uint8_t* characters) {
+  return t.group_bits[0][characters[0]] | t.group_bits[1][characters[1]] |
+         t.group_bits[2][characters[2]] | t.group_bits[3][characters[3]];
+}
+
+int DecodeGroup(const DecoderTables& t, const std::uint8_t characters[4], std::uint8_t bytes[3]) {
+  // Masked to 7 bits so that no byte can index past the table; callers pass accepted characters.
+  const std::int32_t c0 = t.decode[characters[0] & 0x7F];
+  const std::int32_t c1 = t.decode[characters[1] & 0x7F];
+  const std::int32_t c2 = t.decode[characters[2] & 0x7F];
+  const std::int32_t c3 = t.decode[characters[3] & 0x7F];
+  // "=" enters the arithmetic as 64 wherever it stands; only in the last two places does it also
+  // shorten the group.
+  bytes[0] = static_cast<std::uint8_t>(c0 << 2 | c1 >> 4);
+  bytes[1] = static_cast<std::uint8_t>(c1 << 4 | c2 >> 2);
+  bytes[2] = static_cast<std::uint8_t>(c2 << 6 | c3);
+  return 1 + (characters[2] != kPad) + (characters[3] != kPad);
 }
 
 void StoreGroup(std::uint32_t value, std::uint8_t* out) {
@@ -26,9 +45,10 @@ void StoreGroup(std::uint32_t value, std::uint8_t* out) {
 }
 
 // A group of four accepted characters; the common case, with no "=", needs no DecodeGroup.
-std::size_t DecodeFullGroup(const std::uint8_t* characters, std::uint8_t* out) {
-  const std::uint32_t value = GroupBits(characters);
-  if (value & kSlowPathFlag) return static_cast<std::size_t>(DecodeGroup(characters, out));
+std::size_t DecodeFullGroup(const DecoderTables& t, const std::uint8_t* characters,
+                            std::uint8_t* out) {
+  const std::uint32_t value = GroupBits(t, characters);
+  if (value & kSlowPathFlag) return static_cast<std::size_t>(DecodeGroup(t, characters, out));
   StoreGroup(value, out);
   return 3;
 }
@@ -36,16 +56,16 @@ std::size_t DecodeFullGroup(const std::uint8_t* characters, std::uint8_t* out) {
 // A whole pass of 76 characters with neither "=" nor a stray byte among them, which is every line
 // of well-formed Base64 text but the last. Decodes it into 57 bytes and returns true, or returns
 // false as soon as a character needs the general path (the bytes written so far are then unused).
-bool DecodeCleanPass(const std::uint8_t* characters, std::uint8_t* out) {
+bool DecodeCleanPass(const DecoderTables& t, const std::uint8_t* characters, std::uint8_t* out) {
   static_assert(kDecodePassSize == 9 * 8 + 4);
   for (int step = 0; step < 9; ++step, characters += 8, out += 6) {
-    const std::uint32_t first = GroupBits(characters);
-    const std::uint32_t second = GroupBits(characters + 4);
+    const std::uint32_t first = GroupBits(t, characters);
+    const std::uint32_t second = GroupBits(t, characters + 4);
     if ((first | second) & kSlowPathFlag) return false;
     // Six bytes, and two more that the next store overwrites (the buffer has room for them).
     StoreBigEndian64(out, (std::uint64_t{first} << 24 | second) << 16);
   }
-  const std::uint32_t last = GroupBits(characters);
+  const std::uint32_t last = GroupBits(t, characters);
   if (last & kSlowPathFlag) return false;
   StoreGroup(last, out);
   return true;
@@ -54,38 +74,30 @@ bool DecodeCleanPass(const std::uint8_t* characters, std::uint8_t* out) {
 // The last one to three characters of an input whose accepted characters don't come in fours.
 // Two or three are read as if padded with "=" to a full group; a lone one carries too few bits for
 // a byte and gives nothing.
-std::size_t DecodeTrailingGroup(const std::uint8_t* characters, std::size_t count,
-                                std::uint8_t* out) {
+std::size_t DecodeTrailingGroup(const DecoderTables& t, const std::uint8_t* characters,
+                                std::size_t count, std::uint8_t* out) {
   if (count < 2) return 0;
   std::uint8_t padded[4] = {kPad, kPad, kPad, kPad};
   std::copy(characters, characters + count, padded);
-  return static_cast<std::size_t>(DecodeGroup(padded, out));
+  return static_cast<std::size_t>(DecodeGroup(t, padded, out));
 }
 
 }  // namespace
 
-int DecodeGroup(const std::uint8_t characters[4], std::uint8_t bytes[3]) {
-  // Masked to 7 bits so that no byte can index past the table; callers pass accepted characters.
-  const std::int32_t c0 = Base64DecodeTable[characters[0] & 0x7F];
-  const std::int32_t c1 = Base64DecodeTable[characters[1] & 0x7F];
-  const std::int32_t c2 = Base64DecodeTable[characters[2] & 0x7F];
-  const std::int32_t c3 = Base64DecodeTable[characters[3] & 0x7F];
-  // "=" enters the arithmetic as 64 wherever it stands; only in the last two places does it also
-  // shorten the group.
-  bytes[0] = static_cast<std::uint8_t>(c0 << 2 | c1 >> 4);
-  bytes[1] = static_cast<std::uint8_t>(c1 << 4 | c2 >> 2);
-  bytes[2] = static_cast<std::uint8_t>(c2 << 6 | c3);
-  return 1 + (characters[2] != kPad) + (characters[3] != kPad);
+int DecodeGroup(const std::uint8_t characters[4], std::uint8_t bytes[3],
+                Base64Format::Alphabet alphabet) {
+  return DecodeGroup(TablesFor(alphabet), characters, bytes);
 }
 
 std::size_t DecodedLengthBound(std::size_t character_count) {
   return (character_count + 3) / 4 * 3;
 }
 
-void SkipToAlphabet(ByteStream& input) {
+void SkipToAlphabet(ByteStream& input, Base64Format::Alphabet alphabet) {
+  const DecoderTables& t = TablesFor(alphabet);
   std::uint8_t byte = 0;
   while (input.Read({&byte, 1}) == 1) {
-    if (kAccepted[byte]) {
+    if (t.accepted[byte]) {
       input.SetPosition(input.Position() - 1);
       return;
     }
@@ -97,7 +109,8 @@ namespace {
 // The index of the first byte that the decoder does not take, or end. Base64 text nearly always
 // holds accepted bytes only, so first check the whole range a word at a time, without a branch per
 // byte.
-std::size_t FirstRejected(std::span<const std::uint8_t> bytes, std::size_t begin, std::size_t end) {
+std::size_t FirstRejected(const DecoderTables& t, std::span<const std::uint8_t> bytes,
+                          std::size_t begin, std::size_t end) {
   std::uint32_t rejected = 0;
   std::size_t j = begin;
   for (; j + 8 <= end; j += 8) {
@@ -106,33 +119,35 @@ std::size_t FirstRejected(std::span<const std::uint8_t> bytes, std::size_t begin
     std::uint32_t low = 0;
     std::uint32_t high = 0;
     for (int k = 0; k < 4; ++k) {
-      low |= kRejectedByte[(word >> (8 * k)) & 0xFF];
-      high |= kRejectedByte[(word >> (32 + 8 * k)) & 0xFF];
+      low |= t.rejected[(word >> (8 * k)) & 0xFF];
+      high |= t.rejected[(word >> (32 + 8 * k)) & 0xFF];
     }
     rejected |= low | high;
   }
   for (; j < end; ++j)
-    rejected |= kRejectedByte[bytes[j]];
+    rejected |= t.rejected[bytes[j]];
   if (rejected == 0) return end;
   j = begin;
-  while (kAccepted[bytes[j]])
+  while (t.accepted[bytes[j]])
     ++j;
   return j;
 }
 
 }  // namespace
 
-std::size_t FillGroupBuffer(ByteStream& input, std::span<std::uint8_t, kDecodePassSize> buffer) {
+std::size_t FillGroupBuffer(ByteStream& input, std::span<std::uint8_t, kDecodePassSize> buffer,
+                            Base64Format::Alphabet alphabet) {
+  const DecoderTables& t = TablesFor(alphabet);
   std::size_t count = 0;
   for (;;) {
     const std::size_t want = buffer.size() - count;
     const std::size_t got = input.Read(buffer.subspan(count, want));
     const std::size_t end = count + got;
     // Keep the accepted bytes in order and close up the places of the others.
-    std::size_t kept = FirstRejected(buffer, count, end);
+    std::size_t kept = FirstRejected(t, buffer, count, end);
     for (std::size_t j = kept; j < end; ++j) {
       buffer[kept] = buffer[j];
-      kept += kAccepted[buffer[j]];
+      kept += t.accepted[buffer[j]];
     }
     const bool removed = kept < end;
     count = kept;
@@ -141,29 +156,30 @@ std::size_t FillGroupBuffer(ByteStream& input, std::span<std::uint8_t, kDecodePa
   }
 }
 
-void DecodeBase64Stream(ByteStream& input, ByteStream& output) {
+void DecodeBase64Stream(ByteStream& input, ByteStream& output, Base64Format::Alphabet alphabet) {
+  const DecoderTables& t = TablesFor(alphabet);
   std::array<std::uint8_t, kDecodePassSize> characters;
   std::array<std::uint8_t, kDecodeBufferSize> bytes;
   for (;;) {
-    SkipToAlphabet(input);
+    SkipToAlphabet(input, alphabet);
     // A clean line goes through in bulk. Anything else (a stray byte, "=", the end of the input)
     // is read again from the same place by FillGroupBuffer, with the same outcome as if the bulk
     // path had never looked.
     const std::size_t start = input.Position();
     if (input.Read(characters) == kDecodePassSize &&
-        DecodeCleanPass(characters.data(), bytes.data())) {
+        DecodeCleanPass(t, characters.data(), bytes.data())) {
       output.Append({bytes.data(), kDecodePassSize / 4 * 3});
       continue;
     }
     input.SetPosition(start);
-    const std::size_t n = FillGroupBuffer(input, characters);
+    const std::size_t n = FillGroupBuffer(input, characters, alphabet);
     if (n == 0) return;
     // Every pass but the last holds exactly 76 characters, so groups never straddle two passes.
     std::uint8_t* out = bytes.data();
     std::size_t i = 0;
     for (; i + 4 <= n; i += 4)
-      out += DecodeFullGroup(&characters[i], out);
-    out += DecodeTrailingGroup(&characters[i], n - i, out);
+      out += DecodeFullGroup(t, &characters[i], out);
+    out += DecodeTrailingGroup(t, &characters[i], n - i, out);
     output.Append({bytes.data(), out});
   }
 }

@@ -13,68 +13,104 @@ inline constexpr std::size_t kGroupsPerLine = kLineLength / 4;
 // A full block is 680 characters; at most nine line breaks can fall among them.
 inline constexpr std::size_t kEncodeBufferSize = kEncodeBlockSize / 3 * 4 + 9 * 2;
 
+// `pairs` below is the alphabet's table of character pairs (EncoderTables::pairs).
+
 // Eight characters for the two groups in the top six bytes of `bits`.
-CODEC_ALWAYS_INLINE std::uint64_t EncodeTwoGroups(std::uint64_t bits) {
-  std::uint16_t pairs[4] = {kCharacterPairs[bits >> 52], kCharacterPairs[bits >> 40 & 0xFFF],
-                            kCharacterPairs[bits >> 28 & 0xFFF],
-                            kCharacterPairs[bits >> 16 & 0xFFF]};
+CODEC_ALWAYS_INLINE std::uint64_t EncodeTwoGroups(const std::uint16_t* pairs, std::uint64_t bits) {
+  std::uint16_t four[4] = {pairs[bits >> 52], pairs[bits >> 40 & 0xFFF], pairs[bits >> 28 & 0xFFF],
+                           pairs[bits >> 16 & 0xFFF]};
   std::uint64_t characters;
-  std::memcpy(&characters, pairs, sizeof characters);
+  std::memcpy(&characters, four, sizeof characters);
   return characters;
 }
 
 // Four characters for the full group at `in`.
-CODEC_ALWAYS_INLINE void EncodeOneGroup(const std::uint8_t* in, std::uint8_t* out) {
+CODEC_ALWAYS_INLINE void EncodeOneGroup(const std::uint16_t* pairs, const std::uint8_t* in,
+                                        std::uint8_t* out) {
   const std::uint32_t value = std::uint32_t{in[0]} << 16 | std::uint32_t{in[1]} << 8 | in[2];
-  std::memcpy(out, &kCharacterPairs[value >> 12], 2);
-  std::memcpy(out + 2, &kCharacterPairs[value & 0xFFF], 2);
+  std::memcpy(out, &pairs[value >> 12], 2);
+  std::memcpy(out + 2, &pairs[value & 0xFFF], 2);
 }
 
 // Full 3-byte groups, two characters per 12-bit lookup: two groups at a time while an eight-byte
 // load stays before `in_end`, the rest one at a time.
-void EncodeFullGroups(const std::uint8_t* in, std::size_t groups, std::uint8_t* out,
-                      const std::uint8_t* in_end) {
+void EncodeFullGroups(const std::uint16_t* pairs, const std::uint8_t* in, std::size_t groups,
+                      std::uint8_t* out, const std::uint8_t* in_end) {
   for (; groups >= 2 && in + 8 <= in_end; groups -= 2, in += 6, out += 8) {
-    const std::uint64_t characters = EncodeTwoGroups(LoadBigEndian64(in));
+    const std::uint64_t characters = EncodeTwoGroups(pairs, LoadBigEndian64(in));
     std::memcpy(out, &characters, 8);
   }
   for (; groups > 0; --groups, in += 3, out += 4)
-    EncodeOneGroup(in, out);
+    EncodeOneGroup(pairs, in, out);
 }
 
 inline constexpr std::size_t kBytesPerLine = kGroupsPerLine * 3;
 
 // One whole line, 57 bytes to 76 characters and CR LF, in a loop of fixed length. Returns the end
 // of what it wrote.
-std::uint8_t* EncodeLine(const std::uint8_t* in, std::uint8_t* out) {
+std::uint8_t* EncodeLine(const std::uint16_t* pairs, const std::uint8_t* in, std::uint8_t* out) {
   static_assert(kGroupsPerLine == 9 * 2 + 1);
   for (int pair = 0; pair < 9; ++pair, in += 6, out += 8) {
-    const std::uint64_t characters = EncodeTwoGroups(LoadBigEndian64(in));
+    const std::uint64_t characters = EncodeTwoGroups(pairs, LoadBigEndian64(in));
     std::memcpy(out, &characters, 8);
   }
-  EncodeOneGroup(in, out);
+  EncodeOneGroup(pairs, in, out);
   out[4] = '\r';
   out[5] = '\n';
   return out + 6;
 }
 
+void EncodeGroup(std::string_view alphabet, const std::uint8_t group[3], int count,
+                 std::uint8_t* destination) {
+  destination[0] = static_cast<std::uint8_t>(alphabet[group[0] >> 2]);
+  destination[1] = static_cast<std::uint8_t>(alphabet[(group[0] << 4 | group[1] >> 4) & 63]);
+  destination[2] =
+      count < 2 ? kPad
+                : static_cast<std::uint8_t>(alphabet[(group[1] << 2 | group[2] >> 6) & 63]);
+  destination[3] = count < 3 ? kPad : static_cast<std::uint8_t>(alphabet[group[2] & 63]);
+}
+
+// The input's last group, when it is short: xx== or xxx=.
+std::uint8_t* EncodeLastGroup(std::string_view alphabet, const std::uint8_t* in, std::size_t count,
+                              std::uint8_t* out) {
+  std::uint8_t group[3] = {0, 0, 0};
+  std::copy(in, in + count, group);
+  EncodeGroup(alphabet, group, static_cast<int>(count), out);
+  return out + 4;
+}
+
+// One line with no breaks: the whole block's groups in one go.
+void EncodeUnwrapped(const EncoderTables& t, ByteStream& input, ByteStream& output) {
+  std::array<std::uint8_t, kEncodeBlockSize> block;
+  std::array<std::uint8_t, kEncodeBlockSize / 3 * 4> buffer;
+  for (std::size_t n; (n = input.Read(block)) != 0;) {
+    const std::size_t full = n / 3;
+    EncodeFullGroups(t.pairs.data(), block.data(), full, buffer.data(), block.data() + n);
+    std::uint8_t* out = buffer.data() + full * 4;
+    if (full * 3 < n) out = EncodeLastGroup(t.alphabet, block.data() + full * 3, n % 3, out);
+    output.Append({buffer.data(), out});
+  }
+}
+
 }  // namespace
 
 void EncodeGroup(const std::uint8_t group[3], int count, std::uint8_t* destination) {
-  destination[0] = static_cast<std::uint8_t>(Base64Alphabet[group[0] >> 2]);
-  destination[1] = static_cast<std::uint8_t>(Base64Alphabet[(group[0] << 4 | group[1] >> 4) & 63]);
-  destination[2] =
-      count < 2 ? kPad
-                : static_cast<std::uint8_t>(Base64Alphabet[(group[1] << 2 | group[2] >> 6) & 63]);
-  destination[3] = count < 3 ? kPad : static_cast<std::uint8_t>(Base64Alphabet[group[2] & 63]);
+  EncodeGroup(Base64Alphabet, group, count, destination);
 }
 
-std::size_t EncodedLength(std::size_t byte_count) {
+std::size_t EncodedLength(std::size_t byte_count, Base64Format::Lines lines) {
   const std::size_t groups = (byte_count + 2) / 3;
-  return groups * 4 + groups / kGroupsPerLine * 2;
+  const std::size_t breaks = lines == Base64Format::Lines::Every76 ? groups / kGroupsPerLine : 0;
+  return groups * 4 + breaks * 2;
 }
 
-void EncodeBase64Stream(ByteStream& input, ByteStream& output) {
+void EncodeBase64Stream(ByteStream& input, ByteStream& output, const Base64Format& format) {
+  const EncoderTables& t =
+      format.alphabet == Base64Format::Alphabet::UrlSafe ? kUrlSafeEncoder : kStandardEncoder;
+  if (format.lines == Base64Format::Lines::Unwrapped) {
+    EncodeUnwrapped(t, input, output);
+    return;
+  }
   // Characters on the current output line; carried across blocks so that the line breaks fall
   // every 76 characters of the whole output, not of each block.
   std::size_t LineCount = 0;
@@ -97,23 +133,19 @@ void EncodeBase64Stream(ByteStream& input, ByteStream& output) {
     std::size_t i = 0;
     while (i < full) {
       if (LineCount == 0 && full - i >= kBytesPerLine) {
-        out = EncodeLine(block.data() + i, out);
+        out = EncodeLine(t.pairs.data(), block.data() + i, out);
         i += kBytesPerLine;
         continue;
       }
       // As many whole groups as fit on the current line.
       const std::size_t groups = std::min((full - i) / 3, (kLineLength - LineCount) / 4);
-      EncodeFullGroups(block.data() + i, groups, out, block.data() + n);
+      EncodeFullGroups(t.pairs.data(), block.data() + i, groups, out, block.data() + n);
       i += groups * 3;
       out += groups * 4;
       add_to_line(groups * 4);
     }
-    if (i < n) {  // the input's last group: xx== or xxx=
-      std::uint8_t group[3] = {0, 0, 0};
-      std::copy(block.begin() + static_cast<std::ptrdiff_t>(i),
-                block.begin() + static_cast<std::ptrdiff_t>(n), group);
-      EncodeGroup(group, static_cast<int>(n - i), out);
-      out += 4;
+    if (i < n) {
+      out = EncodeLastGroup(t.alphabet, block.data() + i, n - i, out);
       add_to_line(4);
     }
     output.Append({buffer.data(), out});

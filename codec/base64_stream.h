@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <span>
 
+#include "base64_format.h"
 #include "byte_stream.h"
 
 namespace codec {
@@ -18,22 +19,28 @@ inline constexpr std::size_t kDecodePassSize = 76;
 inline constexpr std::size_t kLineLength = 76;
 
 // Encodes every byte from the input's position to its end and appends the Base64 text.
-void EncodeBase64Stream(ByteStream& input, ByteStream& output);
+void EncodeBase64Stream(ByteStream& input, ByteStream& output, const Base64Format& format = {});
 // Writes the 4 characters of one group; of the three bytes only the first `count` (1 to 3) are
 // data, the others are 0.
 void EncodeGroup(const std::uint8_t group[3], int count, std::uint8_t* destination);
 // The exact length of the Base64 text of `byte_count` bytes, line breaks included.
-std::size_t EncodedLength(std::size_t byte_count);
+std::size_t EncodedLength(std::size_t byte_count,
+                          Base64Format::Lines lines = Base64Format::Lines::Every76);
 
-// Decodes from the input's position to its end and appends the bytes.
-void DecodeBase64Stream(ByteStream& input, ByteStream& output);
+// Decodes from the input's position to its end and appends the bytes. With the URL-safe alphabet
+// it takes "-" and "_" as well as "+" and "/"; everything else is the same.
+void DecodeBase64Stream(ByteStream& input, ByteStream& output,
+                        Base64Format::Alphabet alphabet = Base64Format::Alphabet::Standard);
 // Moves the position to the next Base64 character or "=", or to the end.
-void SkipToAlphabet(ByteStream& input);
+void SkipToAlphabet(ByteStream& input,
+                    Base64Format::Alphabet alphabet = Base64Format::Alphabet::Standard);
 // Fills the buffer with up to 76 accepted characters, dropping every other byte; returns the count.
-std::size_t FillGroupBuffer(ByteStream& input, std::span<std::uint8_t, kDecodePassSize> buffer);
+std::size_t FillGroupBuffer(ByteStream& input, std::span<std::uint8_t, kDecodePassSize> buffer,
+                            Base64Format::Alphabet alphabet = Base64Format::Alphabet::Standard);
 // Decodes the four accepted characters into up to 3 bytes; returns how many the group yields: 1,
 // plus one for each of the last two characters that is not "=".
-int DecodeGroup(const std::uint8_t characters[4], std::uint8_t bytes[3]);
+int DecodeGroup(const std::uint8_t characters[4], std::uint8_t bytes[3],
+                Base64Format::Alphabet alphabet = Base64Format::Alphabet::Standard);
 // Room enough for the bytes of this many input characters.
 std::size_t DecodedLengthBound(std::size_t character_count);
 

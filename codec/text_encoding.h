@@ -1,0 +1,68 @@
+// The text encodings the Base64 text can carry: a Windows ANSI code page (the system's by
+// default, as the program has always done), UTF-8, or UTF-16 in either byte order.
+//  - A code page converts as ansi_text.h says, exactly as Windows does.
+//  - UTF-8 writes no byte order mark; an unpaired surrogate becomes U+FFFD, as Windows writes it.
+//    Reading replaces each maximal ill-formed subsequence with one U+FFFD (Unicode's recommended
+//    practice, which Windows and browsers follow), keeps a byte order mark as U+FEFF and a zero
+//    byte as U+0000.
+//  - UTF-16 writes each unit as two bytes in its order; reading a lone last byte gives U+FFFD.
+#pragma once
+
+#include <bit>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "ansi_text.h"
+#include "byte_stream.h"
+
+namespace codec {
+
+class TextEncoding {
+ public:
+  enum class Kind { CodePage, Utf8, Utf16LE, Utf16BE };
+
+  // The system's ANSI code page, worked out from the locale once per process.
+  static TextEncoding System();
+  // A Windows code page by number (see CodePage::Get); throws std::invalid_argument for others.
+  static TextEncoding WindowsCodePage(int number);
+  static TextEncoding Utf8() { return TextEncoding(Kind::Utf8, nullptr, 0); }
+  static TextEncoding Utf16(std::endian order) {
+    return TextEncoding(order == std::endian::little ? Kind::Utf16LE : Kind::Utf16BE, nullptr, 0);
+  }
+
+  Kind GetKind() const { return kind_; }
+  // The code page's number; 0 for the Unicode encodings.
+  int CodePageNumber() const { return code_page_number_; }
+
+  Bytes TextToBytes(std::u16string_view text) const;
+  std::u16string BytesToText(std::span<const std::uint8_t> bytes) const;
+
+  // Base64 text to bytes for the decoder, and the encoder's bytes back to text. Through a code
+  // page, Base64 text is read exactly as any text is. With the Unicode encodings it is read as
+  // UTF-8, so that every character beyond ASCII gives bytes that the decoder passes over:
+  // reading it as UTF-16 would turn a character such as U+4E2D into the bytes "-" and "N".
+  Bytes Base64TextToBytes(std::u16string_view text) const;
+  std::u16string Base64BytesToText(std::span<const std::uint8_t> bytes) const;
+
+  bool operator==(const TextEncoding& other) const {
+    return kind_ == other.kind_ && code_page_number_ == other.code_page_number_;
+  }
+
+ private:
+  TextEncoding(Kind kind, const CodePage* code_page, int code_page_number)
+      : kind_(kind), code_page_(code_page), code_page_number_(code_page_number) {}
+
+  Kind kind_;
+  const CodePage* code_page_;
+  int code_page_number_;
+};
+
+// UTF-8 on its own, for the encoding above and for the decoder's hint: whether bytes are
+// well-formed UTF-8 with at least one character beyond ASCII.
+Bytes TextToUtf8(std::u16string_view text);
+std::u16string Utf8ToText(std::span<const std::uint8_t> bytes);
+bool IsUtf8BeyondAscii(std::span<const std::uint8_t> bytes);
+
+}  // namespace codec
