@@ -1,5 +1,7 @@
 #include "Application.h"
 
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QMessageBox>
 #include <new>
 
@@ -29,6 +31,14 @@ QString Application::ExceptionMessage(const std::exception& failure) {
 void Application::ShowException(const std::exception& failure) {
   QMessageBox box(QMessageBox::Critical, Title(), ExceptionMessage(failure), QMessageBox::Ok);
   box.exec();
+}
+
+bool Application::LoadQtTranslations() {
+  if (!qt_translator_.load(QLocale(), QStringLiteral("qtbase"), QStringLiteral("_"),
+                           QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+    return false;
+  }
+  return installTranslator(&qt_translator_);
 }
 
 bool Application::notify(QObject* receiver, QEvent* event) {

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QString>
+#include <QTranslator>
 #include <exception>
 
 class Application : public QApplication {
@@ -20,5 +21,12 @@ class Application : public QApplication {
   // The text ShowException shows for a failure.
   static QString ExceptionMessage(const std::exception& failure);
 
+  // Qt's own texts (the memos' standard menu entries, message box buttons) in the system's
+  // language, from Qt's translations where they are installed; English otherwise.
+  bool LoadQtTranslations();
+
   bool notify(QObject* receiver, QEvent* event) override;
+
+ private:
+  QTranslator qt_translator_;
 };

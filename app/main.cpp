@@ -7,6 +7,7 @@
 
 int main(int argc, char* argv[]) {
   Application application(argc, argv);
+  application.LoadQtTranslations();
   QGuiApplication::setDesktopFileName(QStringLiteral("quorvane"));
   QApplication::setWindowIcon(QIcon(QStringLiteral(":/quorvane/quorvane.png")));
   Application::SetTitle(QStringLiteral("Quorvane"));

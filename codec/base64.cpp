@@ -52,8 +52,8 @@ std::u16string DecodeBase64Text(std::u16string_view text, const TextEncoding& en
   output.Reserve(DecodedLengthBound(input.Size()));
   DecodeBase64Stream(input, output, format.alphabet);
   if (hints != nullptr) {
-    hints->looks_like_utf8 = encoding.GetKind() != TextEncoding::Kind::Utf8 &&
-                             IsUtf8BeyondAscii(output.Content());
+    hints->looks_like_utf8 =
+        encoding.GetKind() != TextEncoding::Kind::Utf8 && IsUtf8BeyondAscii(output.Content());
     hints->looks_url_safe =
         format.alphabet == Base64Format::Alphabet::Standard && LooksUrlSafe(text);
   }

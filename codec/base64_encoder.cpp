@@ -65,8 +65,7 @@ void EncodeGroup(std::string_view alphabet, const std::uint8_t group[3], int cou
   destination[0] = static_cast<std::uint8_t>(alphabet[group[0] >> 2]);
   destination[1] = static_cast<std::uint8_t>(alphabet[(group[0] << 4 | group[1] >> 4) & 63]);
   destination[2] =
-      count < 2 ? kPad
-                : static_cast<std::uint8_t>(alphabet[(group[1] << 2 | group[2] >> 6) & 63]);
+      count < 2 ? kPad : static_cast<std::uint8_t>(alphabet[(group[1] << 2 | group[2] >> 6) & 63]);
   destination[3] = count < 3 ? kPad : static_cast<std::uint8_t>(alphabet[group[2] & 63]);
 }
 

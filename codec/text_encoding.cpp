@@ -1,7 +1,5 @@
 #include "text_encoding.h"
 
-#include <unicode/ustring.h>
-
 #include <algorithm>
 #include <array>
 #include <new>
@@ -12,38 +10,19 @@
 namespace codec {
 namespace {
 
-constexpr UChar32 kReplacementCharacter = 0xFFFD;
-// Text beyond ASCII goes through ICU this many units or bytes at a time, so that ASCII runs
-// between such pieces take the fast path again.
-constexpr std::size_t kPiece = 512;
+constexpr char16_t kReplacementCharacter = 0xFFFD;
 
 bool IsHighSurrogate(char16_t unit) {
   return unit >= 0xD800 && unit <= 0xDBFF;
 }
+bool IsLowSurrogate(char16_t unit) {
+  return unit >= 0xDC00 && unit <= 0xDFFF;
+}
+bool IsSurrogate(char16_t unit) {
+  return unit >= 0xD800 && unit <= 0xDFFF;
+}
 bool IsContinuationByte(std::uint8_t byte) {
   return (byte & 0xC0) == 0x80;
-}
-
-void CheckIcu(UErrorCode status) {
-  if (status == U_MEMORY_ALLOCATION_ERROR) throw std::bad_alloc();
-  if (U_FAILURE(status)) throw std::runtime_error(u_errorName(status));
-}
-
-// ICU takes lengths as int32_t; longer texts can't be held in the memos anyway.
-int32_t IcuLength(std::size_t length) {
-  if (length > static_cast<std::size_t>(INT32_MAX)) throw std::bad_alloc();
-  return static_cast<int32_t>(length);
-}
-
-// Where a piece of UTF-8 that should end near `end` may end: never inside a sequence, so that
-// ICU finds the same ill-formed subsequences in pieces as in the whole. Before a byte that is not
-// a continuation byte is always such a place; so is a continuation byte with three continuation
-// bytes before it, as no sequence has more.
-std::size_t Utf8PieceEnd(std::span<const std::uint8_t> bytes, std::size_t begin, std::size_t end) {
-  if (end >= bytes.size()) return bytes.size();
-  std::size_t cut = end;
-  for (int step = 0; step < 3 && IsContinuationByte(bytes[cut]) && cut > begin + 1; ++step) --cut;
-  return IsContinuationByte(bytes[cut]) ? end : cut;
 }
 
 Bytes TextToUtf16(std::u16string_view text, bool big_endian) {
@@ -70,30 +49,76 @@ std::u16string Utf16ToText(std::span<const std::uint8_t> bytes, bool big_endian)
   return text;
 }
 
-// The length of the well-formed UTF-8 sequence that starts at `i`, or 0 (Unicode table 3-7).
-std::size_t Utf8SequenceLength(std::span<const std::uint8_t> bytes, std::size_t i) {
-  const std::uint8_t lead = bytes[i];
-  std::size_t length = 0;
-  std::uint8_t low = 0x80;
-  std::uint8_t high = 0xBF;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    if (lead == 0xE0) low = 0xA0;
-    if (lead == 0xED) high = 0x9F;  // no surrogates
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    if (lead == 0xF0) low = 0x90;
-    if (lead == 0xF4) high = 0x8F;  // nothing past U+10FFFF
-  } else {
-    return 0;
+// The lead byte's sequence length and the range its second byte must fall in (Unicode table 3-7);
+// length 0 for a byte that starts no sequence.
+struct Utf8Lead {
+  std::size_t length;
+  std::uint8_t low;
+  std::uint8_t high;
+};
+
+Utf8Lead LeadOf(std::uint8_t lead) {
+  if (lead >= 0xC2 && lead <= 0xDF) return {2, 0x80, 0xBF};
+  if (lead == 0xE0) return {3, 0xA0, 0xBF};
+  if (lead == 0xED) return {3, 0x80, 0x9F};  // no surrogates
+  if (lead >= 0xE1 && lead <= 0xEF) return {3, 0x80, 0xBF};
+  if (lead == 0xF0) return {4, 0x90, 0xBF};
+  if (lead >= 0xF1 && lead <= 0xF3) return {4, 0x80, 0xBF};
+  if (lead == 0xF4) return {4, 0x80, 0x8F};  // nothing past U+10FFFF
+  return {0, 0, 0};
+}
+
+// Converts bytes from `i` on into `out`, which has room for `room` units, until the bytes run out
+// or fewer than kChunk places are left; returns how many units it wrote and advances `i`. An
+// ill-formed sequence gives one U+FFFD for its longest start that could have begun a character
+// (its maximal subpart), and the bytes after that are read afresh.
+std::size_t DecodeUtf8(std::span<const std::uint8_t> bytes, std::size_t& i, char16_t* out,
+                       std::size_t room) {
+  char16_t* o = out;
+  char16_t* const last = out + room - kChunk;
+  const std::size_t n = bytes.size();
+  while (i < n && o <= last) {
+    const std::uint8_t lead = bytes[i];
+    if (lead < 0x80) {
+      const std::size_t ascii = WidenAscii(bytes.data() + i, std::min(n - i, kChunk), o);
+      const std::size_t taken = ascii == 0 ? 1 : ascii;
+      if (ascii == 0) *o = lead;
+      i += taken;
+      o += taken;
+      continue;
+    }
+    // Chinese, Japanese and Korean text is nearly all well-formed three-byte sequences.
+    if ((lead & 0xF0) == 0xE0 && i + 2 < n) {
+      const std::uint32_t code_point =
+          (lead & 0x0Fu) << 12 | (bytes[i + 1] & 0x3Fu) << 6 | (bytes[i + 2] & 0x3Fu);
+      if (IsContinuationByte(bytes[i + 1]) && IsContinuationByte(bytes[i + 2]) &&
+          code_point >= 0x800 && (code_point < 0xD800 || code_point > 0xDFFF)) {
+        *o++ = static_cast<char16_t>(code_point);
+        i += 3;
+        continue;
+      }
+    }
+    const Utf8Lead form = LeadOf(lead);
+    std::size_t k = 1;  // bytes of the sequence read so far
+    std::uint32_t code_point = lead & (0x7F >> form.length);
+    while (k < form.length && i + k < n) {
+      const std::uint8_t next = bytes[i + k];
+      const bool fits = k == 1 ? next >= form.low && next <= form.high : IsContinuationByte(next);
+      if (!fits) break;
+      code_point = code_point << 6 | (next & 0x3F);
+      ++k;
+    }
+    if (form.length == 0 || k < form.length) {
+      *o++ = kReplacementCharacter;
+    } else if (code_point < 0x10000) {
+      *o++ = static_cast<char16_t>(code_point);
+    } else {
+      *o++ = static_cast<char16_t>(0xD800 + ((code_point - 0x10000) >> 10));
+      *o++ = static_cast<char16_t>(0xDC00 + (code_point & 0x3FF));
+    }
+    i += k;
   }
-  if (i + length > bytes.size() || bytes[i + 1] < low || bytes[i + 1] > high) return 0;
-  for (std::size_t k = 2; k < length; ++k) {
-    if (!IsContinuationByte(bytes[i + k])) return 0;
-  }
-  return length;
+  return static_cast<std::size_t>(o - out);
 }
 
 }  // namespace
@@ -141,58 +166,55 @@ std::u16string TextEncoding::Base64BytesToText(std::span<const std::uint8_t> byt
 }
 
 Bytes TextToUtf8(std::u16string_view text) {
-  // At most three bytes a unit (a surrogate pair, two units, gives four).
+  // At most three bytes a unit (a surrogate pair, two units, gives four): write into room for the
+  // worst case, then cut to size.
   Bytes bytes;
   bytes.resize(text.size() * 3);
   std::uint8_t* out = bytes.data();
+  const std::size_t n = text.size();
   std::size_t i = 0;
-  while (i < text.size()) {
-    const std::size_t ascii = NarrowAscii(text.data() + i, text.size() - i, out);
+  while (i < n) {
+    const std::size_t ascii = NarrowAscii(text.data() + i, n - i, out);
     i += ascii;
     out += ascii;
-    if (i == text.size()) break;
-    std::size_t end = std::min(text.size(), i + kPiece);
-    // Never end right after a high surrogate, which may pair with the unit after it.
-    while (end < text.size() && IsHighSurrogate(text[end - 1])) ++end;
-    int32_t written = 0;
-    UErrorCode status = U_ZERO_ERROR;
-    u_strToUTF8WithSub(reinterpret_cast<char*>(out), IcuLength(bytes.data() + bytes.size() - out),
-                       &written, text.data() + i, IcuLength(end - i), kReplacementCharacter,
-                       nullptr, &status);
-    CheckIcu(status);
-    out += written;
-    i = end;
+    // Up to the next chunk boundary unit by unit, then try the fast path again.
+    for (const std::size_t end = std::min(n, i + kChunk); i < end; ++i) {
+      const std::uint32_t c = text[i];
+      if (c < 0x80) {
+        *out++ = static_cast<std::uint8_t>(c);
+      } else if (c < 0x800) {
+        *out++ = static_cast<std::uint8_t>(0xC0 | c >> 6);
+        *out++ = static_cast<std::uint8_t>(0x80 | (c & 0x3F));
+      } else if (IsHighSurrogate(static_cast<char16_t>(c)) && i + 1 < n &&
+                 IsLowSurrogate(text[i + 1])) {
+        const std::uint32_t code_point = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+        *out++ = static_cast<std::uint8_t>(0xF0 | code_point >> 18);
+        *out++ = static_cast<std::uint8_t>(0x80 | (code_point >> 12 & 0x3F));
+        *out++ = static_cast<std::uint8_t>(0x80 | (code_point >> 6 & 0x3F));
+        *out++ = static_cast<std::uint8_t>(0x80 | (code_point & 0x3F));
+        ++i;
+      } else {
+        // An unpaired surrogate can't be written in UTF-8: U+FFFD in its place.
+        const std::uint32_t unit = IsSurrogate(static_cast<char16_t>(c)) ? 0xFFFD : c;
+        *out++ = static_cast<std::uint8_t>(0xE0 | unit >> 12);
+        *out++ = static_cast<std::uint8_t>(0x80 | (unit >> 6 & 0x3F));
+        *out++ = static_cast<std::uint8_t>(0x80 | (unit & 0x3F));
+      }
+    }
   }
   bytes.resize(static_cast<std::size_t>(out - bytes.data()));
   return bytes;
 }
 
 std::u16string Utf8ToText(std::span<const std::uint8_t> bytes) {
-  // Through a small buffer and appended, as AnsiBytesToText does, so that the text only touches
-  // the memory it fills. Every byte gives at most one unit.
+  // Converted a piece at a time through a small buffer and appended, as AnsiBytesToText does, so
+  // that the text only touches the memory it fills. Every byte gives at most one unit.
   std::u16string text;
   text.reserve(bytes.size());
-  std::array<char16_t, kPiece> piece;
+  std::array<char16_t, 1024> piece;
   std::size_t i = 0;
   while (i < bytes.size()) {
-    const std::size_t ascii =
-        WidenAscii(bytes.data() + i, std::min(bytes.size() - i, piece.size()), piece.data());
-    if (ascii > 0) {
-      text.append(piece.data(), ascii);
-      i += ascii;
-      continue;
-    }
-    const std::size_t end = Utf8PieceEnd(bytes, i, std::min(bytes.size(), i + kPiece));
-    int32_t written = 0;
-    UErrorCode status = U_ZERO_ERROR;
-    u_strFromUTF8WithSub(piece.data(), IcuLength(piece.size()), &written,
-                         reinterpret_cast<const char*>(bytes.data() + i), IcuLength(end - i),
-                         kReplacementCharacter, nullptr, &status);
-    // Filling the buffer exactly leaves no room for a terminating zero, which is not wanted.
-    if (status == U_STRING_NOT_TERMINATED_WARNING) status = U_ZERO_ERROR;
-    CheckIcu(status);
-    text.append(piece.data(), static_cast<std::size_t>(written));
-    i = end;
+    text.append(piece.data(), DecodeUtf8(bytes, i, piece.data(), piece.size()));
   }
   return text;
 }
@@ -213,8 +235,13 @@ bool IsUtf8BeyondAscii(std::span<const std::uint8_t> bytes) {
       ++i;
       continue;
     }
-    const std::size_t length = Utf8SequenceLength(bytes, i);
-    if (length == 0) return false;
+    const Utf8Lead form = LeadOf(bytes[i]);
+    if (form.length == 0 || i + form.length > bytes.size()) return false;
+    if (bytes[i + 1] < form.low || bytes[i + 1] > form.high) return false;
+    for (std::size_t k = 2; k < form.length; ++k) {
+      if (!IsContinuationByte(bytes[i + k])) return false;
+    }
+    const std::size_t length = form.length;
     beyond_ascii = true;
     i += length;
   }

@@ -1,11 +1,14 @@
 #include "Memo.h"
 
+#include <QContextMenuEvent>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMimeData>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <cstdlib>
+#include <memory>
 #include <new>
 #include <vector>
 
@@ -196,6 +199,15 @@ void TMemo::keyPressEvent(QKeyEvent* event) {
 void TMemo::inputMethodEvent(QInputMethodEvent* event) {
   QPlainTextEdit::inputMethodEvent(event);
   KeepBlockBounded();
+}
+
+void TMemo::contextMenuEvent(QContextMenuEvent* event) {
+  const std::unique_ptr<QMenu> menu(createStandardContextMenu(event->pos()));
+  if (!actions().isEmpty()) {
+    menu->addSeparator();
+    menu->addActions(actions());
+  }
+  menu->exec(event->globalPos());
 }
 
 void TMemo::KeepBlockBounded() {

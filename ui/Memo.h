@@ -11,6 +11,7 @@
 //   are, with its line breaks as typed ones.
 // - Fast: a paragraph longer than a display block is shown as several blocks joined by soft
 //   breaks, so no edit, paste or command lays out more than a block or a screen at a time.
+// - The context menu is Qt's own, with the actions added to the memo (QWidget::addAction) below.
 // - Safe when memory runs out: before a command or a paste touches the document, the memory the
 //   new text will need is asked for first, so a shortage throws std::bad_alloc while the text is
 //   still whole. Qt's text document itself does not survive a failed allocation half-way.
@@ -40,6 +41,9 @@ class TMemo : public QPlainTextEdit {
  protected:
   void keyPressEvent(QKeyEvent* event) override;
   void inputMethodEvent(QInputMethodEvent* event) override;
+  // Qt's own entries, then, under a separator, the actions added to the memo (the window's
+  // choices).
+  void contextMenuEvent(QContextMenuEvent* event) override;
   QMimeData* createMimeDataFromSelection() const override;
   void insertFromMimeData(const QMimeData* source) override;
 

@@ -7,6 +7,7 @@
 #include <QUrl>
 #include <algorithm>
 
+#include "Choices.h"
 #include "base64.h"
 #include "ui_Unit1.h"
 
@@ -20,6 +21,11 @@ namespace {
 // https: over plain http anyone on the network could swap what they download.
 const QString kPublisherSite = QStringLiteral("https://www.tessalune.com/");
 
+const QString kUtf8Hint =
+    QStringLiteral("这段文字像是 UTF-8 编码：可在右键菜单「文本编码」中选择 UTF-8");
+const QString kUrlSafeHint =
+    QStringLiteral("这段 Base64 含 URL 安全字符（- _）：可在右键菜单中选择「URL 安全字母表」");
+
 // A memo's text as the codec takes it, without a copy: both are UTF-16.
 std::u16string_view CodecView(const QString& text) {
   return {reinterpret_cast<const char16_t*>(text.utf16()), static_cast<std::size_t>(text.size())};
@@ -28,12 +34,14 @@ std::u16string_view CodecView(const QString& text) {
 }  // namespace
 
 TForm1::Converters TForm1::CodecConverters() {
-  return {static_cast<std::u16string (*)(std::u16string_view)>(&codec::EncodeBase64Text),
-          static_cast<std::u16string (*)(std::u16string_view)>(&codec::DecodeBase64Text)};
+  return {&codec::EncodeBase64Text, &codec::DecodeBase64Text};
 }
 
 TForm1::TForm1(QWidget* parent, Converters converters)
-    : QWidget(parent), ui(std::make_unique<Ui::TForm1>()), converters_(converters) {
+    : QWidget(parent),
+      ui(std::make_unique<Ui::TForm1>()),
+      converters_(converters),
+      choices_(new TChoices(this)) {
   Form1 = this;
   ui->setupUi(this);
   // Every control draws in the window's font. A style sheet gives each control it styles the
@@ -59,6 +67,10 @@ TForm1::TForm1(QWidget* parent, Converters converters)
   connect(ui->Button2, &QPushButton::clicked, this, &TForm1::Button2Click);
   connect(ui->Button3, &QPushButton::clicked, this, &TForm1::Button3Click);
   connect(ui->Button4, &QPushButton::clicked, this, &TForm1::Button4Click);
+  // Both memos offer the same choices, which apply to both commands.
+  ui->Memo1->addActions(choices_->MenuActions());
+  ui->Memo2->addActions(choices_->MenuActions());
+  connect(choices_, &TChoices::Changed, this, [this] { ShowStatus(); });
   FormCreate(this);
   // The user comes to type or paste text, so the upper memo has the focus from the start.
   ui->Memo1->setFocus();
@@ -85,12 +97,25 @@ void TForm1::Button2Click() {
 
 void TForm1::Button3Click() {
   const QString text = ui->Memo1->ExactText();
-  ui->Memo2->SetExactText(converters_.encode(CodecView(text)));
+  ui->Memo2->SetExactText(
+      converters_.encode(CodecView(text), choices_->Encoding(), choices_->Format()));
+  ShowStatus();
 }
 
 void TForm1::Button4Click() {
   const QString base64 = ui->Memo2->ExactText();
-  ui->Memo1->SetExactText(converters_.decode(CodecView(base64)));
+  codec::DecodeHints hints;
+  ui->Memo1->SetExactText(
+      converters_.decode(CodecView(base64), choices_->Encoding(), choices_->Format(), &hints));
+  ShowStatus(hints);
+}
+
+void TForm1::ShowStatus(const codec::DecodeHints& hints) {
+  // The alphabet comes first: Base64 text read with the wrong one decodes to the wrong bytes.
+  QString status = choices_->Summary();
+  if (hints.looks_like_utf8) status = kUtf8Hint;
+  if (hints.looks_url_safe) status = kUrlSafeHint;
+  ui->StatusBar1->showMessage(status);
 }
 
 QString TForm1::UpdateAddress() const {

@@ -11,7 +11,9 @@
 // text before it touches its document, a failed command leaves it unchanged.
 //
 // The window reads and writes the memos only through their exact text (Memo.h): what a command
-// puts into a memo is what the next command reads from it, character for character.
+// puts into a memo is what the next command reads from it, character for character. The text
+// encoding and Base64 format the commands use are the user's choices (Choices.h), offered in
+// both memos' context menus.
 #pragma once
 
 #include <QString>
@@ -20,9 +22,12 @@
 #include <string>
 #include <string_view>
 
+#include "base64.h"
+
 namespace Ui {
 class TForm1;
 }
+class TChoices;
 
 class TForm1 : public QWidget {
   Q_OBJECT
@@ -30,8 +35,10 @@ class TForm1 : public QWidget {
  public:
   // The conversions the two commands run; the codec's unless a test gives others.
   struct Converters {
-    std::u16string (*encode)(std::u16string_view);
-    std::u16string (*decode)(std::u16string_view);
+    std::u16string (*encode)(std::u16string_view, const codec::TextEncoding&,
+                             const codec::Base64Format&);
+    std::u16string (*decode)(std::u16string_view, const codec::TextEncoding&,
+                             const codec::Base64Format&, codec::DecodeHints*);
   };
   static Converters CodecConverters();
 
@@ -47,9 +54,13 @@ class TForm1 : public QWidget {
   void Button2Click();
   void Button3Click();
   void Button4Click();
+  // The status strip shows a hint from the last 解密 if there is one, otherwise the choices
+  // that differ from the defaults, otherwise nothing.
+  void ShowStatus(const codec::DecodeHints& hints = {});
 
   std::unique_ptr<Ui::TForm1> ui;
   Converters converters_;
+  TChoices* choices_;
 };
 
 // The window, from the start of its creation to its end.

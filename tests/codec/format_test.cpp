@@ -63,16 +63,17 @@ TEST_P(Formats, EveryLengthEncodesAsWrittenAndComesBack) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    AlphabetsAndLines, Formats,
-    ::testing::Values(Base64Format{Lines::Every76, Alphabet::Standard},
-                      Base64Format{Lines::Unwrapped, Alphabet::Standard},
-                      Base64Format{Lines::Every76, Alphabet::UrlSafe},
-                      Base64Format{Lines::Unwrapped, Alphabet::UrlSafe}),
-    [](const auto& info) {
-      return std::string(info.param.lines == Lines::Every76 ? "Lines" : "Unwrapped") +
-             (info.param.alphabet == Alphabet::Standard ? "Standard" : "UrlSafe");
-    });
+INSTANTIATE_TEST_SUITE_P(AlphabetsAndLines, Formats,
+                         ::testing::Values(Base64Format{Lines::Every76, Alphabet::Standard},
+                                           Base64Format{Lines::Unwrapped, Alphabet::Standard},
+                                           Base64Format{Lines::Every76, Alphabet::UrlSafe},
+                                           Base64Format{Lines::Unwrapped, Alphabet::UrlSafe}),
+                         [](const auto& info) {
+                           return std::string(info.param.lines == Lines::Every76 ? "Lines"
+                                                                                 : "Unwrapped") +
+                                  (info.param.alphabet == Alphabet::Standard ? "Standard"
+                                                                             : "UrlSafe");
+                         });
 
 TEST(UrlSafe, WritesDashAndUnderscoreAndKeepsThePadding) {
   EXPECT_EQ(Encode("\xFB\xFF", {Lines::Every76, Alphabet::UrlSafe}), "-_8=");

@@ -34,7 +34,11 @@ INSTANTIATE_TEST_SUITE_P(
                       Utf8Case{"ZeroKept", std::u16string(u"a\0b", 3), std::string("a\0b", 3)},
                       Utf8Case{"ByteOrderMarkKept", u"\uFEFFx", "\xEF\xBB\xBFx"},
                       Utf8Case{"SurrogatePair", u"\U0001F600", "\xF0\x9F\x98\x80"},
-                      Utf8Case{"LoneHighSurrogate", u"a\xD83D" u"b", "a\xEF\xBF\xBD" "b"},
+                      Utf8Case{"LoneHighSurrogate",
+                               u"a\xD83D"
+                               u"b",
+                               "a\xEF\xBF\xBD"
+                               "b"},
                       Utf8Case{"LoneLowSurrogate", u"\xDE00", "\xEF\xBF\xBD"},
                       Utf8Case{"ReversedPair", u"\xDE00\xD83D", "\xEF\xBF\xBD\xEF\xBF\xBD"}),
     [](const auto& info) { return info.param.name; });
@@ -57,8 +61,14 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         Utf8DecodeCase{"Chinese", "\xE4\xB8\xAD\xE6\x96\x87", u"中文"},
         Utf8DecodeCase{"ZeroKept", std::string("\0\0", 2), std::u16string(2, u'\0')},
-        Utf8DecodeCase{"ByteOrderMarkKept", "\xEF\xBB\xBF" "a", u"\uFEFFa"},
-        Utf8DecodeCase{"StrayContinuation", "a\x80" "b", u"a\uFFFDb"},
+        Utf8DecodeCase{"ByteOrderMarkKept",
+                       "\xEF\xBB\xBF"
+                       "a",
+                       u"\uFEFFa"},
+        Utf8DecodeCase{"StrayContinuation",
+                       "a\x80"
+                       "b",
+                       u"a\uFFFDb"},
         Utf8DecodeCase{"UnicodeTable3_8", "\x61\xF1\x80\x80\xE1\x80\xC2\x62\x80\x63\x80\xBF\x64",
                        u"a\uFFFD\uFFFD\uFFFDb\uFFFDc\uFFFD\uFFFDd"},
         Utf8DecodeCase{"Overlong", "\xC0\xAF", u"\uFFFD\uFFFD"},
@@ -125,11 +135,14 @@ TEST(Utf8, TextsWithPairsAndLoneSurrogatesMatchIcuAndComeBack) {
 TEST(Utf16, EachUnitIsTwoBytesInItsOrder) {
   const std::u16string text = u"中a\xD83D";
   EXPECT_EQ(ToString(TextEncoding::Utf16(std::endian::little).TextToBytes(text)),
-            std::string("\x2D\x4E" "a\0\x3D\xD8", 6));
+            std::string("\x2D\x4E"
+                        "a\0\x3D\xD8",
+                        6));
   EXPECT_EQ(ToString(TextEncoding::Utf16(std::endian::big).TextToBytes(text)),
             std::string("\x4E\x2D\0a\xD8\x3D", 6));
-  EXPECT_EQ(TextEncoding::Utf16(std::endian::little).BytesToText(ToBytes(std::string("\x2D\x4E\0", 3))),
-            u"中\uFFFD");
+  EXPECT_EQ(
+      TextEncoding::Utf16(std::endian::little).BytesToText(ToBytes(std::string("\x2D\x4E\0", 3))),
+      u"中\uFFFD");
   EXPECT_EQ(TextEncoding::Utf16(std::endian::big).BytesToText(ToBytes(std::string("\0a\xD8", 3))),
             u"a\uFFFD");
   EXPECT_EQ(TextEncoding::Utf16(std::endian::big).BytesToText(ToBytes("")), u"");
@@ -139,8 +152,8 @@ TEST(Utf8, BeyondAsciiOnlyWhenWellFormedWithAMultiByteCharacter) {
   EXPECT_TRUE(IsUtf8BeyondAscii(ToBytes("plain text then \xE4\xB8\xAD")));
   EXPECT_FALSE(IsUtf8BeyondAscii(ToBytes("plain ASCII text only")));
   EXPECT_FALSE(IsUtf8BeyondAscii(ToBytes("")));
-  EXPECT_FALSE(IsUtf8BeyondAscii(ToBytes("\xD6\xD0\xCE\xC4")));          // 中文 in GBK
-  EXPECT_FALSE(IsUtf8BeyondAscii(ToBytes("\xE4\xB8\xAD\xE4\xB8")));      // cut short
+  EXPECT_FALSE(IsUtf8BeyondAscii(ToBytes("\xD6\xD0\xCE\xC4")));      // 中文 in GBK
+  EXPECT_FALSE(IsUtf8BeyondAscii(ToBytes("\xE4\xB8\xAD\xE4\xB8")));  // cut short
   EXPECT_FALSE(IsUtf8BeyondAscii(ToBytes("\xED\xA0\x80 surrogate")));
 }
 

@@ -278,11 +278,18 @@ class FormTest : public QObject {
     QFETCH(QString, message);
     static bool throw_bad_alloc;
     throw_bad_alloc = out_of_memory;
-    const auto fail = [](std::u16string_view) -> std::u16string {
-      if (throw_bad_alloc) throw std::bad_alloc();
-      throw std::runtime_error("Conversion failed");
+    struct Failing {
+      [[noreturn]] static std::u16string Fail() {
+        if (throw_bad_alloc) throw std::bad_alloc();
+        throw std::runtime_error("Conversion failed");
+      }
     };
-    form = std::make_unique<TForm1>(nullptr, TForm1::Converters{fail, fail});
+    const auto encode = [](std::u16string_view, const codec::TextEncoding&,
+                           const codec::Base64Format&) { return Failing::Fail(); };
+    const auto decode = [](std::u16string_view, const codec::TextEncoding&,
+                           const codec::Base64Format&,
+                           codec::DecodeHints*) { return Failing::Fail(); };
+    form = std::make_unique<TForm1>(nullptr, TForm1::Converters{encode, decode});
     form->show();
     SetText("Memo1", QStringLiteral("Man"));
     SetText("Memo2", QStringLiteral("kept"));

@@ -24,12 +24,16 @@ std::u16string_view View(const QString& text) {
 // The window's commands on Windows-1252 or on GBK, whatever the machine's locale.
 template <int kCodePage>
 TForm1::Converters ConvertersFor() {
-  return {[](std::u16string_view text) {
-            return codec::EncodeBase64Text(text, codec::CodePage::Get(kCodePage));
-          },
-          [](std::u16string_view text) {
-            return codec::DecodeBase64Text(text, codec::CodePage::Get(kCodePage));
-          }};
+  return {
+      [](std::u16string_view text, const codec::TextEncoding&, const codec::Base64Format& format) {
+        return codec::EncodeBase64Text(text, codec::TextEncoding::WindowsCodePage(kCodePage),
+                                       format);
+      },
+      [](std::u16string_view text, const codec::TextEncoding&, const codec::Base64Format& format,
+         codec::DecodeHints* hints) {
+        return codec::DecodeBase64Text(text, codec::TextEncoding::WindowsCodePage(kCodePage),
+                                       format, hints);
+      }};
 }
 
 QString Base64(const QByteArray& bytes) {

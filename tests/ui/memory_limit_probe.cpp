@@ -15,6 +15,7 @@
 #include "Application.h"
 #include "Memo.h"
 #include "Unit1.h"
+#include "base64.h"
 #include "message_box_capture.h"
 
 namespace {
@@ -57,7 +58,7 @@ int main(int argc, char** argv) {
   try {
     source = SampleText(length);
     if (std::strcmp(what, "decode") == 0) {
-      memo2->SetExactText(TForm1::CodecConverters().encode(View(source)));
+      memo2->SetExactText(codec::EncodeBase64Text(View(source)));
     } else if (std::strcmp(what, "encode") == 0) {
       memo1->SetExactText(View(source));
     } else {

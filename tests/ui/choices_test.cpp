@@ -1,0 +1,203 @@
+// The choices in the memos' context menus: text encoding, URL-safe alphabet and line breaks, the
+// status strip that shows them, and the hints after 解密. Runs on the Chinese system code page.
+#include <QAction>
+#include <QMenu>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTest>
+#include <QTimer>
+#include <memory>
+
+#include "Application.h"
+#include "Memo.h"
+#include "Unit1.h"
+
+namespace {
+
+std::u16string_view View(const QString& text) {
+  return {reinterpret_cast<const char16_t*>(text.utf16()), static_cast<std::size_t>(text.size())};
+}
+
+}  // namespace
+
+class ChoicesTest : public QObject {
+  Q_OBJECT
+
+ private:
+  std::unique_ptr<TForm1> form;
+
+  TMemo* Memo(const char* name) const { return form->findChild<TMemo*>(QString::fromLatin1(name)); }
+  QAction* Action(const QString& text) const {
+    for (QAction* action : form->findChildren<QAction*>()) {
+      if (action->text() == text) return action;
+    }
+    qFatal("no action %s", qPrintable(text));
+  }
+  void Choose(const QString& text) { Action(text)->trigger(); }
+  QString Status() const { return form->findChild<QStatusBar*>("StatusBar1")->currentMessage(); }
+  QString Encode(const QString& text) {
+    Memo("Memo1")->SetExactText(View(text));
+    QTest::mouseClick(form->findChild<QPushButton*>("Button3"), Qt::LeftButton);
+    return Memo("Memo2")->ExactText();
+  }
+  QString Decode(const QString& base64) {
+    Memo("Memo2")->SetExactText(View(base64));
+    QTest::mouseClick(form->findChild<QPushButton*>("Button4"), Qt::LeftButton);
+    return Memo("Memo1")->ExactText();
+  }
+  // Opens a memo's context menu as a right click does, and reads its entries while it is open
+  // (Qt's own go with the menu): "|" for a separator.
+  QStringList ContextMenuOf(TMemo* memo, QAction** last = nullptr) {
+    QStringList entries;
+    QTimer::singleShot(50, this, [&] {
+      if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+        for (QAction* entry : menu->actions()) {
+          entries << (entry->isSeparator() ? QStringLiteral("|") : entry->text());
+        }
+        if (last != nullptr) *last = menu->actions().constLast();
+        menu->close();
+      }
+    });
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(10, 10),
+                            memo->viewport()->mapToGlobal(QPoint(10, 10)));
+    QApplication::sendEvent(memo->viewport(), &event);
+    return entries;
+  }
+
+ private slots:
+  void init() {
+    form = std::make_unique<TForm1>();
+    form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+  }
+  void cleanup() { form.reset(); }
+
+  void menusHoldQtsEntriesInChineseThenTheChoices() {
+    for (const char* name : {"Memo1", "Memo2"}) {
+      QAction* last = nullptr;
+      const QString menu = ContextMenuOf(Memo(name), &last).join(' ');
+      // Qt's own Chinese words ("撤消" for Undo, as Qt's translators spell it).
+      for (const char* qt_entry : {"撤消", "重做", "剪切", "复制", "粘贴", "删除", "全选"}) {
+        QVERIFY2(menu.contains(QString::fromUtf8(qt_entry)), qPrintable(menu));
+      }
+      QVERIFY2(menu.endsWith("| 文本编码 URL 安全字母表（- _） 每 76 个字符换行"),
+               qPrintable(menu));
+      // Both menus share the window's actions.
+      QCOMPARE(last, Action(QStringLiteral("每 76 个字符换行")));
+    }
+    const QList<QAction*> encodings = Action(QStringLiteral("文本编码"))->menu()->actions();
+    QCOMPARE(encodings.size(), 4 + 1 + 14);
+    QCOMPARE(encodings[0]->text(), QStringLiteral("系统默认（936 GBK）"));
+    QVERIFY(encodings[0]->isChecked());
+    QVERIFY(encodings[4]->isSeparator());
+    QCOMPARE(encodings[5]->text(), QStringLiteral("874 泰语"));
+    QCOMPARE(encodings[7]->text(), QStringLiteral("936 简体中文 (GBK)"));
+    QCOMPARE(encodings.constLast()->text(), QStringLiteral("1258 越南语"));
+  }
+
+  void eachChoiceChangesWhatTheCommandsGive_data() {
+    QTest::addColumn<QStringList>("choices");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("base64");
+    QTest::newRow("defaults: GBK") << QStringList() << "中文"
+                                   << "1tDOxA==";
+    QTest::newRow("UTF-8") << QStringList{"UTF-8"} << "中文"
+                           << "5Lit5paH";
+    QTest::newRow("UTF-16 LE") << QStringList{"UTF-16 LE"} << "中文"
+                               << "LU6HZQ==";
+    QTest::newRow("UTF-16 BE") << QStringList{"UTF-16 BE"} << "中文"
+                               << "Ti1lhw==";
+    QTest::newRow("a code page") << QStringList{"1252 西欧"} << "ûÿ"
+                                 << "+/8=";
+    QTest::newRow("URL-safe alphabet") << QStringList{"1252 西欧", "URL 安全字母表（- _）"} << "ûÿ"
+                                       << "-_8=";
+    QTest::newRow("unwrapped") << QStringList{"每 76 个字符换行"} << QString(60, u'x')
+                               << QString(QStringLiteral("eHh4")).repeated(20);
+  }
+
+  void eachChoiceChangesWhatTheCommandsGive() {
+    QFETCH(QStringList, choices);
+    QFETCH(QString, text);
+    QFETCH(QString, base64);
+    for (const QString& choice : choices)
+      Choose(choice);
+    QCOMPARE(Encode(text), base64);
+    QCOMPARE(Decode(base64), text);
+  }
+
+  void theEncodingChoiceIsExclusive() {
+    Choose(QStringLiteral("UTF-8"));
+    Choose(QStringLiteral("UTF-16 BE"));
+    int checked = 0;
+    for (const QAction* action : Action(QStringLiteral("文本编码"))->menu()->actions()) {
+      checked += action->isChecked();
+    }
+    QCOMPARE(checked, 1);
+    QVERIFY(Action(QStringLiteral("UTF-16 BE"))->isChecked());
+    QCOMPARE(Encode(QStringLiteral("中文")), QStringLiteral("Ti1lhw=="));
+  }
+
+  void statusShowsTheChoicesAndIsEmptyAtTheDefaults() {
+    QCOMPARE(Status(), QString());
+    Choose(QStringLiteral("UTF-8"));
+    Choose(QStringLiteral("URL 安全字母表（- _）"));
+    Choose(QStringLiteral("每 76 个字符换行"));
+    QCOMPARE(Status(), QStringLiteral("UTF-8 · URL 安全 · 不换行"));
+    Choose(QStringLiteral("系统默认（936 GBK）"));
+    QCOMPARE(Status(), QStringLiteral("URL 安全 · 不换行"));
+    Choose(QStringLiteral("URL 安全字母表（- _）"));
+    Choose(QStringLiteral("每 76 个字符换行"));
+    QCOMPARE(Status(), QString());
+    Encode(QStringLiteral("x"));
+    QCOMPARE(Status(), QString());
+  }
+
+  void hintsAfterDecodingAppearOnlyWhenTheyShould_data() {
+    QTest::addColumn<QStringList>("choices");
+    QTest::addColumn<QString>("base64");
+    QTest::addColumn<QString>("status");
+    const QString utf8 =
+        QStringLiteral("这段文字像是 UTF-8 编码：可在右键菜单「文本编码」中选择 UTF-8");
+    const QString url_safe =
+        QStringLiteral("这段 Base64 含 URL 安全字符（- _）：可在右键菜单中选择「URL 安全字母表」");
+    QTest::newRow("UTF-8 read as GBK") << QStringList() << "5Lit5paH" << utf8;
+    QTest::newRow("UTF-8 read as UTF-8") << QStringList{"UTF-8"} << "5Lit5paH"
+                                         << "UTF-8";
+    QTest::newRow("GBK read as GBK") << QStringList() << "1tDOxA==" << QString();
+    QTest::newRow("ASCII only") << QStringList() << "TWFu" << QString();
+    QTest::newRow("URL-safe read as standard") << QStringList() << "-_8=" << url_safe;
+    QTest::newRow("URL-safe read as URL-safe") << QStringList{"URL 安全字母表（- _）"} << "-_8="
+                                               << "URL 安全";
+    QTest::newRow("both alphabets") << QStringList() << "-+8=" << QString();
+  }
+
+  void hintsAfterDecodingAppearOnlyWhenTheyShould() {
+    QFETCH(QStringList, choices);
+    QFETCH(QString, base64);
+    QFETCH(QString, status);
+    for (const QString& choice : choices)
+      Choose(choice);
+    Decode(base64);
+    QCOMPARE(Status(), status);
+    // The next command clears the hint; the choices stay shown (every row with a choice shows
+    // it rather than a hint).
+    Encode(QStringLiteral("x"));
+    QCOMPARE(Status(), choices.isEmpty() ? QString() : status);
+  }
+
+  void choicesLastForTheSessionOnly() {
+    Choose(QStringLiteral("UTF-8"));
+    form = std::make_unique<TForm1>();
+    QCOMPARE(Status(), QString());
+    QVERIFY(Action(QStringLiteral("系统默认（936 GBK）"))->isChecked());
+  }
+};
+
+int main(int argc, char** argv) {
+  Application application(argc, argv);
+  application.LoadQtTranslations();
+  ChoicesTest test;
+  return QTest::qExec(&test, argc, argv);
+}
+
+#include "choices_test.moc"
