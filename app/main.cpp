@@ -8,7 +8,8 @@
 int main(int argc, char* argv[]) {
   Application application(argc, argv);
   application.LoadQtTranslations();
-  QGuiApplication::setDesktopFileName(QStringLiteral("quorvane"));
+  // The desktop entry's name, by which Wayland compositors find the program's icon.
+  QGuiApplication::setDesktopFileName(QStringLiteral(QUORVANE_APP_ID));
   QApplication::setWindowIcon(QIcon(QStringLiteral(":/quorvane/quorvane.png")));
   Application::SetTitle(QStringLiteral("Quorvane"));
   StyleManager().TrySetStyle(QStringLiteral("Metropolis UI Green"));

@@ -1,11 +1,19 @@
-# Sourced by run.sh and test.sh: the Debian packages Quorvane needs, and a helper that installs the
+# Sourced by the scripts here: the Debian packages Quorvane needs, and a helper that installs the
 # ones that are missing (through sudo when not root). A machine that has them all installs nothing.
 
 BUILD_PACKAGES=(g++ cmake ninja-build libicu-dev qt6-base-dev qt6-base-dev-tools)
-# The platform plugins, a font with Chinese glyphs for the captions, and xdg-open for the update page.
-RUN_PACKAGES=(qt6-qpa-plugins fonts-wqy-microhei xdg-utils)
-# Test and benchmark libraries, and windres to check the Windows resource script.
-TEST_PACKAGES=(libgtest-dev libbenchmark-dev binutils-mingw-w64-x86-64)
+# The platform plugins (X11 in qt6-qpa-plugins, native Wayland in qt6-wayland), Chinese input with
+# fcitx5 (IBus needs nothing: Qt carries its support), a font with Chinese glyphs, xdg-open for
+# the update page, and Qt's own translations for its menu entries and buttons.
+RUN_PACKAGES=(qt6-qpa-plugins qt6-wayland fcitx5-frontend-qt6 fonts-wqy-microhei xdg-utils
+  qt6-translations-l10n)
+# The Debian package: dpkg-shlibdeps (in dpkg-dev) works out its Depends, with file's help.
+PACKAGE_PACKAGES=(dpkg-dev file)
+# Test and benchmark libraries, windres to check the Windows resource script, clang with
+# libFuzzer for the fuzz targets, and the checkers of the desktop entry, AppStream data and
+# package.
+TEST_PACKAGES=(libgtest-dev libbenchmark-dev binutils-mingw-w64-x86-64 clang libclang-rt-14-dev
+  desktop-file-utils appstream lintian "${PACKAGE_PACKAGES[@]}")
 
 ensure_packages() {
   local missing=() package

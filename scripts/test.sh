@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything and runs every test: the codec and window tests, the
-# codec tests again under AddressSanitizer and UndefinedBehaviorSanitizer, and, where clang's
-# libFuzzer is at hand, each fuzz target for a short while.
+# Installs what is missing, builds everything and runs every test: the codec, window and package
+# tests, the codec tests again under AddressSanitizer and UndefinedBehaviorSanitizer, and each
+# fuzz target for a short while.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/packages.sh
@@ -18,19 +18,14 @@ cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUORVANE_WERROR
 cmake --build build-sanitize
 ctest --test-dir build-sanitize --output-on-failure -j2
 
-probe='extern "C" int LLVMFuzzerTestOneInput(const unsigned char*, unsigned long) { return 0; }'
-if command -v clang++ >/dev/null && echo "$probe" |
-  clang++ -x c++ -fsanitize=fuzzer -o /dev/null - 2>/dev/null; then
-  echo "== fuzzing each target for ${FUZZ_SECONDS:=30} s"
-  cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
-    -DQUORVANE_BUILD_APP=OFF -DQUORVANE_BUILD_BENCH=OFF -DBUILD_TESTING=OFF -DQUORVANE_BUILD_FUZZ=ON
-  cmake --build build-fuzz
-  for target in build-fuzz/fuzz/fuzz_*; do
-    [ -x "$target" ] || continue
-    echo "-- $target"
-    "$target" -max_total_time="$FUZZ_SECONDS" -max_len=4096 -print_final_stats=0 2>&1 | tail -n 3
-  done
-else
-  echo "== clang with libFuzzer not found: fuzzing skipped"
-fi
+echo "== fuzzing each target for ${FUZZ_SECONDS:=30} s"
+cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
+  -DQUORVANE_BUILD_APP=OFF -DQUORVANE_BUILD_BENCH=OFF -DBUILD_TESTING=OFF -DQUORVANE_BUILD_FUZZ=ON
+cmake --build build-fuzz
+for target in build-fuzz/fuzz/fuzz_*; do
+  [ -x "$target" ] || continue
+  echo "-- $target"
+  # A finding fails the pipe (pipefail), which ends the run.
+  "$target" -max_total_time="$FUZZ_SECONDS" -max_len=4096 -print_final_stats=0 2>&1 | tail -n 3
+done
 echo "All tests passed."

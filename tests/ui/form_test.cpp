@@ -158,6 +158,11 @@ class FormTest : public QObject {
     QCOMPARE(Text("Memo1"), QStringLiteral("ab\r\nc"));
   }
 
+  void memosTellScreenReadersWhichBoxTheyAre() {
+    QCOMPARE(Memo("Memo1")->accessibleName(), QStringLiteral("原文"));
+    QCOMPARE(Memo("Memo2")->accessibleName(), QStringLiteral("Base64 文本"));
+  }
+
   void tabOrderFollowsTheControls() {
     // Tab order counts within each parent, and the page's controls follow the page control; the
     // hidden version field is passed over.
