@@ -18,6 +18,8 @@
 #include <random>
 #include <string>
 
+#include <unicode/ustring.h>
+
 #include "base64.h"
 #include "base64_stream.h"
 
@@ -146,6 +148,49 @@ void DecodeTextIn(benchmark::State& state, codec::TextEncoding encoding, bool ch
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size() * 2));
 }
 
+// UTF-8 alone, ours against ICU's conversions (the yardstick for writing loops of our own), each
+// into a fresh result as the codec needs it.
+void Utf8Write(benchmark::State& state, bool chinese, bool with_icu) {
+  const std::u16string text = PlainText(chinese);
+  for (auto _ : state) {
+    if (with_icu) {
+      codec::Bytes icu;
+      icu.resize(text.size() * 3);
+      int32_t length = 0;
+      UErrorCode status = U_ZERO_ERROR;
+      u_strToUTF8WithSub(reinterpret_cast<char*>(icu.data()), static_cast<int32_t>(icu.size()),
+                         &length, text.data(), static_cast<int32_t>(text.size()), 0xFFFD, nullptr,
+                         &status);
+      icu.resize(static_cast<std::size_t>(length));
+      benchmark::DoNotOptimize(icu.data());
+    } else {
+      benchmark::DoNotOptimize(codec::TextToUtf8(text).data());
+    }
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size() * 2));
+}
+
+void Utf8Read(benchmark::State& state, bool chinese, bool with_icu) {
+  const std::u16string text = PlainText(chinese);
+  const codec::Bytes bytes = codec::TextToUtf8(text);
+  for (auto _ : state) {
+    if (with_icu) {
+      // Sized and zero-filled first, as ICU writes into a buffer it is given.
+      std::u16string icu(bytes.size(), u'\0');
+      int32_t length = 0;
+      UErrorCode status = U_ZERO_ERROR;
+      u_strFromUTF8WithSub(icu.data(), static_cast<int32_t>(icu.size()), &length,
+                           reinterpret_cast<const char*>(bytes.data()),
+                           static_cast<int32_t>(bytes.size()), 0xFFFD, nullptr, &status);
+      icu.resize(static_cast<std::size_t>(length));
+      benchmark::DoNotOptimize(icu.data());
+    } else {
+      benchmark::DoNotOptimize(codec::Utf8ToText(bytes).data());
+    }
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size() * 2));
+}
+
 // Prints the usual table, then every case's bytes per second as a ratio to the two yardsticks.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
@@ -216,6 +261,14 @@ int main(int argc, char** argv) {
   benchmark::RegisterBenchmark("EncodeBase64Text/chineseUtf8", EncodeTextIn, utf8, true);
   benchmark::RegisterBenchmark("DecodeBase64Text/asciiUtf8", DecodeTextIn, utf8, false);
   benchmark::RegisterBenchmark("DecodeBase64Text/chineseUtf8", DecodeTextIn, utf8, true);
+  for (const bool chinese : {false, true}) {
+    const std::string text = chinese ? "chinese" : "ascii";
+    benchmark::RegisterBenchmark(("Utf8Write/" + text + "/ours").c_str(), Utf8Write, chinese,
+                                 false);
+    benchmark::RegisterBenchmark(("Utf8Write/" + text + "/icu").c_str(), Utf8Write, chinese, true);
+    benchmark::RegisterBenchmark(("Utf8Read/" + text + "/ours").c_str(), Utf8Read, chinese, false);
+    benchmark::RegisterBenchmark(("Utf8Read/" + text + "/icu").c_str(), Utf8Read, chinese, true);
+  }
   benchmark::Initialize(&argc, argv);
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);

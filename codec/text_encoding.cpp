@@ -1,5 +1,7 @@
 #include "text_encoding.h"
 
+#include <unicode/ustring.h>
+
 #include <algorithm>
 #include <array>
 #include <new>
@@ -11,15 +13,11 @@ namespace codec {
 namespace {
 
 constexpr char16_t kReplacementCharacter = 0xFFFD;
+// Units handed to ICU at a time when writing UTF-8.
+constexpr std::size_t kUtf8Piece = 256;
 
 bool IsHighSurrogate(char16_t unit) {
   return unit >= 0xD800 && unit <= 0xDBFF;
-}
-bool IsLowSurrogate(char16_t unit) {
-  return unit >= 0xDC00 && unit <= 0xDFFF;
-}
-bool IsSurrogate(char16_t unit) {
-  return unit >= 0xD800 && unit <= 0xDFFF;
 }
 bool IsContinuationByte(std::uint8_t byte) {
   return (byte & 0xC0) == 0x80;
@@ -170,39 +168,33 @@ Bytes TextToUtf8(std::u16string_view text) {
   // worst case, then cut to size.
   Bytes bytes;
   bytes.resize(text.size() * 3);
-  std::uint8_t* out = bytes.data();
+  std::uint8_t* const begin = bytes.data();
+  std::uint8_t* out = begin;
   const std::size_t n = text.size();
   std::size_t i = 0;
   while (i < n) {
     const std::size_t ascii = NarrowAscii(text.data() + i, n - i, out);
     i += ascii;
     out += ascii;
-    // Up to the next chunk boundary unit by unit, then try the fast path again.
-    for (const std::size_t end = std::min(n, i + kChunk); i < end; ++i) {
-      const std::uint32_t c = text[i];
-      if (c < 0x80) {
-        *out++ = static_cast<std::uint8_t>(c);
-      } else if (c < 0x800) {
-        *out++ = static_cast<std::uint8_t>(0xC0 | c >> 6);
-        *out++ = static_cast<std::uint8_t>(0x80 | (c & 0x3F));
-      } else if (IsHighSurrogate(static_cast<char16_t>(c)) && i + 1 < n &&
-                 IsLowSurrogate(text[i + 1])) {
-        const std::uint32_t code_point = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
-        *out++ = static_cast<std::uint8_t>(0xF0 | code_point >> 18);
-        *out++ = static_cast<std::uint8_t>(0x80 | (code_point >> 12 & 0x3F));
-        *out++ = static_cast<std::uint8_t>(0x80 | (code_point >> 6 & 0x3F));
-        *out++ = static_cast<std::uint8_t>(0x80 | (code_point & 0x3F));
-        ++i;
-      } else {
-        // An unpaired surrogate can't be written in UTF-8: U+FFFD in its place.
-        const std::uint32_t unit = IsSurrogate(static_cast<char16_t>(c)) ? 0xFFFD : c;
-        *out++ = static_cast<std::uint8_t>(0xE0 | unit >> 12);
-        *out++ = static_cast<std::uint8_t>(0x80 | (unit >> 6 & 0x3F));
-        *out++ = static_cast<std::uint8_t>(0x80 | (unit & 0x3F));
-      }
-    }
+    if (i == n) break;
+    // Beyond ASCII, ICU's loop is the faster (codec_bench's Utf8Write cases), a piece at a time so
+    // that ASCII runs after it take the fast path again. A piece never ends right after a high
+    // surrogate, which may pair with the unit after it.
+    std::size_t end = std::min(n, i + kUtf8Piece);
+    while (end < n && IsHighSurrogate(text[end - 1]))
+      ++end;
+    int32_t written = 0;
+    UErrorCode status = U_ZERO_ERROR;
+    u_strToUTF8WithSub(reinterpret_cast<char*>(out),
+                       static_cast<int32_t>(std::min<std::size_t>(
+                           static_cast<std::size_t>(begin + bytes.size() - out), INT32_MAX)),
+                       &written, text.data() + i, static_cast<int32_t>(end - i), 0xFFFD, nullptr,
+                       &status);
+    if (U_FAILURE(status)) throw std::runtime_error(u_errorName(status));
+    out += written;
+    i = end;
   }
-  bytes.resize(static_cast<std::size_t>(out - bytes.data()));
+  bytes.resize(static_cast<std::size_t>(out - begin));
   return bytes;
 }
 
