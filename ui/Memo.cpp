@@ -133,12 +133,14 @@ void TMemo::Insert(QTextCursor& cursor, const DisplayText& display) {
 }
 
 void TMemo::EnsureMemoryFor(const DisplayText& display) {
-  // The document appends every insertion to one buffer that it keeps for undo and grows by
-  // doubling, and adds a fragment, a block and undo records for each block.
+  // The document appends every insertion to one buffer that it keeps for undo; growing it takes
+  // at most as much again as the buffer and the new text hold together. Each block adds a
+  // fragment, a block record and undo records. The figures were checked under address-space
+  // limits (tests/ui/memory_limits.sh), where less than this crashed Qt's document.
   constexpr double kBytesPerBlock = 320;
   constexpr double kSlack = 32.0 * 1024 * 1024;
   const qsizetype characters = display.text.size();
-  ProbeMemory(2.0 * sizeof(QChar) * static_cast<double>(stored_characters_ + characters) +
+  ProbeMemory(sizeof(QChar) * static_cast<double>(stored_characters_ + characters) +
               kBytesPerBlock * static_cast<double>(display.breaks.size() + 1) + kSlack);
   stored_characters_ += characters;
 }
