@@ -42,7 +42,10 @@ std::size_t ConvertBytes(const CodePage::Tables& t, std::span<const std::uint8_t
   while (i < bytes.size() && o <= last) {
     const std::uint8_t byte = bytes[i];
     if (byte < 0x80 && t.ascii_is_identity) {
-      const std::size_t ascii = WidenAscii(bytes.data() + i, std::min(bytes.size() - i, kChunk), o);
+      // As many whole ASCII chunks as there are, up to the room left.
+      const std::size_t ascii =
+          WidenAscii(bytes.data() + i,
+                     std::min(bytes.size() - i, static_cast<std::size_t>(last - o) + kChunk), o);
       const std::size_t taken = ascii == 0 ? 1 : ascii;
       if (ascii == 0) *o = byte;
       i += taken;

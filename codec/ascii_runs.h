@@ -22,12 +22,6 @@ inline std::uint32_t PackUnits(std::uint64_t units) {
   return static_cast<std::uint32_t>(units | units >> 16);
 }
 
-// Four ASCII bytes to the four units of a word.
-inline std::uint64_t SpreadBytes(std::uint32_t bytes) {
-  std::uint64_t units = (std::uint64_t{bytes} | std::uint64_t{bytes} << 16) & 0x0000FFFF0000FFFFu;
-  return (units | units << 8) & 0x00FF00FF00FF00FFu;
-}
-
 // Narrows whole chunks of ASCII units; returns how many units it took.
 inline std::size_t NarrowAscii(const char16_t* in, std::size_t size, std::uint8_t* out) {
   std::size_t i = 0;
@@ -55,16 +49,10 @@ inline std::size_t WidenAscii(const std::uint8_t* in, std::size_t size, char16_t
     std::uint64_t words[kChunk / 8];
     std::memcpy(words, in + i, sizeof words);
     if ((words[0] | words[1]) & kByteHighBits) break;
-    if constexpr (kLittleEndian) {
-      for (std::size_t k = 0; k < kChunk / 4; ++k) {
-        const auto bytes = static_cast<std::uint32_t>(words[k / 2] >> (32 * (k % 2)));
-        const std::uint64_t units = SpreadBytes(bytes);
-        std::memcpy(out + i + 4 * k, &units, sizeof units);
-      }
-    } else {
-      for (std::size_t k = 0; k < kChunk; ++k)
-        out[i + k] = in[i + k];
-    }
+    // A plain loop of fixed length: the compiler widens it in vector registers, which beats
+    // spreading words by hand.
+    for (std::size_t k = 0; k < kChunk; ++k)
+      out[i + k] = in[i + k];
   }
   return i;
 }

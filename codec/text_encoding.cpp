@@ -78,7 +78,9 @@ std::size_t DecodeUtf8(std::span<const std::uint8_t> bytes, std::size_t& i, char
   while (i < n && o <= last) {
     const std::uint8_t lead = bytes[i];
     if (lead < 0x80) {
-      const std::size_t ascii = WidenAscii(bytes.data() + i, std::min(n - i, kChunk), o);
+      // As many whole ASCII chunks as there are, up to the room left.
+      const std::size_t ascii = WidenAscii(
+          bytes.data() + i, std::min(n - i, static_cast<std::size_t>(last - o) + kChunk), o);
       const std::size_t taken = ascii == 0 ? 1 : ascii;
       if (ascii == 0) *o = lead;
       i += taken;
