@@ -121,6 +121,19 @@ std::size_t DecodeUtf8(std::span<const std::uint8_t> bytes, std::size_t& i, char
   return static_cast<std::size_t>(o - out);
 }
 
+// Converted a piece at a time through a small buffer and appended, as AnsiBytesToText does, so
+// that the text only touches the memory it fills.
+std::u16string DecodeUtf8Text(std::span<const std::uint8_t> bytes, std::size_t room) {
+  std::u16string text;
+  text.reserve(room);
+  std::array<char16_t, 1024> piece;
+  std::size_t i = 0;
+  while (i < bytes.size()) {
+    text.append(piece.data(), DecodeUtf8(bytes, i, piece.data(), piece.size()));
+  }
+  return text;
+}
+
 }  // namespace
 
 TextEncoding TextEncoding::System() {
@@ -158,10 +171,23 @@ std::u16string TextEncoding::BytesToText(std::span<const std::uint8_t> bytes) co
 }
 
 Bytes TextEncoding::Base64TextToBytes(std::u16string_view text) const {
-  return kind_ == Kind::CodePage ? code_page_->TextToAnsiBytes(text) : TextToUtf8(text);
+  if (kind_ == Kind::CodePage) return code_page_->TextToAnsiBytes(text);
+  // As UTF-8 would give them for the decoder, which drops every byte beyond ASCII: ASCII as it
+  // is, and a single byte the decoder drops for anything else.
+  Bytes bytes;
+  bytes.resize(text.size());
+  std::size_t i = 0;
+  while (i < text.size()) {
+    i += NarrowAscii(text.data() + i, text.size() - i, bytes.data() + i);
+    for (const std::size_t end = std::min(text.size(), i + kChunk); i < end; ++i) {
+      bytes[i] = text[i] < 0x80 ? static_cast<std::uint8_t>(text[i]) : 0x80;
+    }
+  }
+  return bytes;
 }
 
 std::u16string TextEncoding::Base64BytesToText(std::span<const std::uint8_t> bytes) const {
+  // The encoder writes ASCII only, which UTF-8 reads one for one.
   return kind_ == Kind::CodePage ? code_page_->AnsiBytesToText(bytes) : Utf8ToText(bytes);
 }
 
@@ -201,16 +227,9 @@ Bytes TextToUtf8(std::u16string_view text) {
 }
 
 std::u16string Utf8ToText(std::span<const std::uint8_t> bytes) {
-  // Converted a piece at a time through a small buffer and appended, as AnsiBytesToText does, so
-  // that the text only touches the memory it fills. Every byte gives at most one unit.
-  std::u16string text;
-  text.reserve(bytes.size());
-  std::array<char16_t, 1024> piece;
-  std::size_t i = 0;
-  while (i < bytes.size()) {
-    text.append(piece.data(), DecodeUtf8(bytes, i, piece.data(), piece.size()));
-  }
-  return text;
+  // Every byte gives at most one unit. (Counting the units first costs more than the room it
+  // saves, which is only address space: the text touches just what it fills.)
+  return DecodeUtf8Text(bytes, bytes.size());
 }
 
 bool IsUtf8BeyondAscii(std::span<const std::uint8_t> bytes) {
