@@ -36,21 +36,28 @@ bool LooksUrlSafe(std::u16string_view text) {
 
 }  // namespace
 
+// Here the input stream goes as soon as it has been read, before the text is built: the memory
+// it gives back is then the first the text fills, and memory used a moment ago fills much faster
+// than memory the machine has not handed out for a while.
 std::u16string EncodeBase64Text(std::u16string_view text, const TextEncoding& encoding,
                                 const Base64Format& format) {
-  ByteStream input(encoding.TextToBytes(text));
   ByteStream output;
-  output.Reserve(EncodedLength(input.Size(), format.lines));
-  EncodeBase64Stream(input, output, format);
+  {
+    ByteStream input(encoding.TextToBytes(text));
+    output.Reserve(EncodedLength(input.Size(), format.lines));
+    EncodeBase64Stream(input, output, format);
+  }
   return encoding.Base64BytesToText(output.Content());
 }
 
 std::u16string DecodeBase64Text(std::u16string_view text, const TextEncoding& encoding,
                                 const Base64Format& format, DecodeHints* hints) {
-  ByteStream input(encoding.Base64TextToBytes(text));
   ByteStream output;
-  output.Reserve(DecodedLengthBound(input.Size()));
-  DecodeBase64Stream(input, output, format.alphabet);
+  {
+    ByteStream input(encoding.Base64TextToBytes(text));
+    output.Reserve(DecodedLengthBound(input.Size()));
+    DecodeBase64Stream(input, output, format.alphabet);
+  }
   if (hints != nullptr) {
     hints->looks_like_utf8 =
         encoding.GetKind() != TextEncoding::Kind::Utf8 && IsUtf8BeyondAscii(output.Content());
