@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <array>
-#include <new>
 #include <stdexcept>
 
 #include "ascii_runs.h"
