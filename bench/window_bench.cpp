@@ -139,14 +139,14 @@ void Yardstick(benchmark::State& state) {
 void EncodeLined(benchmark::State& state) {
   Window& w = TheWindow();
   const QString text = LinedText(100);
-  w.memo1->SetExactText(View(text));
+  w.memo1->SetExactText(text);
   Measure(state, w.memo2, Encoded(text).size(), [&] { w.encode->click(); });
 }
 
 void DecodeLined(benchmark::State& state) {
   Window& w = TheWindow();
   const QString text = LinedText(100);
-  w.memo2->SetExactText(View(Encoded(text)));
+  w.memo2->SetExactText(Encoded(text));
   Measure(state, w.memo1, text.size(), [&] { w.decode->click(); });
   if (w.memo1->ExactText() != text) state.SkipWithError("decoded text differs");
 }
@@ -165,14 +165,14 @@ void PasteLine(benchmark::State& state) {
 
 void DecodeParagraph(benchmark::State& state) {
   Window& w = TheWindow();
-  w.memo2->SetExactText(View(OneLineBase64()));
+  w.memo2->SetExactText(OneLineBase64());
   Measure(state, w.memo1, kTextLength, [&] { w.decode->click(); });
   if (w.memo1->ExactText() != Paragraph()) state.SkipWithError("decoded text differs");
 }
 
 void KeystrokeInParagraph(benchmark::State& state) {
   Window& w = TheWindow();
-  w.memo1->SetExactText(View(Paragraph()));
+  w.memo1->SetExactText(Paragraph());
   QTextCursor cursor = w.memo1->textCursor();
   cursor.setPosition(w.memo1->document()->characterCount() / 2);
   w.memo1->setTextCursor(cursor);

@@ -100,10 +100,9 @@ qsizetype TMemo::ExactLength() const {
   return length;
 }
 
-void TMemo::SetExactText(std::u16string_view text) {
-  const QStringView view(text.data(), static_cast<qsizetype>(text.size()));
-  if (ExactLength() == view.size() && ExactText() == view) return;
-  const DisplayText display = ToDisplayText(view);
+void TMemo::SetExactText(QStringView text) {
+  if (ExactLength() == text.size() && ExactText() == text) return;
+  const DisplayText display = ToDisplayText(text);
   QTextCursor cursor(document());
   cursor.select(QTextCursor::Document);
   Insert(cursor, display);
@@ -147,9 +146,7 @@ void TMemo::EnsureMemoryFor(const DisplayText& display) {
 
 void TMemo::InsertTypedBreak() {
   QTextCursor cursor = textCursor();
-  cursor.beginEditBlock();
   cursor.insertBlock(QTextBlockFormat(), FormatFor(BreakKind::CrLf));
-  cursor.endEditBlock();
   setTextCursor(cursor);
   ensureCursorVisible();
 }

@@ -19,7 +19,6 @@
 
 #include <QPlainTextEdit>
 #include <QString>
-#include <string_view>
 
 #include "MemoText.h"
 
@@ -33,7 +32,7 @@ class TMemo : public QPlainTextEdit {
   QString ExactText() const;
   // Replaces the whole text in one undoable step; a memo that holds exactly `text` already is
   // not touched (cursor, undo history and all).
-  void SetExactText(std::u16string_view text);
+  void SetExactText(QStringView text);
 
   // The exact characters between two document positions, with breaks as `outgoing` says.
   QString ExactText(int from, int to, OutgoingBreaks outgoing = OutgoingBreaks::Exact) const;

@@ -12,14 +12,6 @@
 #include "Memo.h"
 #include "Unit1.h"
 
-namespace {
-
-std::u16string_view View(const QString& text) {
-  return {reinterpret_cast<const char16_t*>(text.utf16()), static_cast<std::size_t>(text.size())};
-}
-
-}  // namespace
-
 class ChoicesTest : public QObject {
   Q_OBJECT
 
@@ -36,12 +28,12 @@ class ChoicesTest : public QObject {
   void Choose(const QString& text) { Action(text)->trigger(); }
   QString Status() const { return form->findChild<QStatusBar*>("StatusBar1")->currentMessage(); }
   QString Encode(const QString& text) {
-    Memo("Memo1")->SetExactText(View(text));
+    Memo("Memo1")->SetExactText(text);
     QTest::mouseClick(form->findChild<QPushButton*>("Button3"), Qt::LeftButton);
     return Memo("Memo2")->ExactText();
   }
   QString Decode(const QString& base64) {
-    Memo("Memo2")->SetExactText(View(base64));
+    Memo("Memo2")->SetExactText(base64);
     QTest::mouseClick(form->findChild<QPushButton*>("Button4"), Qt::LeftButton);
     return Memo("Memo1")->ExactText();
   }

@@ -42,10 +42,7 @@ class FormTest : public QObject {
     return control;
   }
   TMemo* Memo(const char* name) const { return Control<TMemo>(name); }
-  static std::u16string_view View(const QString& text) {
-    return {reinterpret_cast<const char16_t*>(text.utf16()), static_cast<std::size_t>(text.size())};
-  }
-  void SetText(const char* memo, const QString& text) { Memo(memo)->SetExactText(View(text)); }
+  void SetText(const char* memo, const QString& text) { Memo(memo)->SetExactText(text); }
   QString Text(const char* memo) const { return Memo(memo)->ExactText(); }
   void Click(const char* button) {
     QTest::mouseClick(Control<QPushButton>(button), Qt::LeftButton);

@@ -17,10 +17,6 @@
 
 namespace {
 
-std::u16string_view View(const QString& text) {
-  return {reinterpret_cast<const char16_t*>(text.utf16()), static_cast<std::size_t>(text.size())};
-}
-
 // The window's commands on Windows-1252 or on GBK, whatever the machine's locale.
 template <int kCodePage>
 TForm1::Converters ConvertersFor() {
@@ -165,7 +161,7 @@ class MemoTest : public QObject {
     QFETCH(QByteArray, bytes);
     Open(code_page == 1252 ? ConvertersFor<1252>() : ConvertersFor<936>());
     // 解密 then 加密 gives the same Base64 text, so no character changed in the upper memo.
-    Memo("Memo2")->SetExactText(View(Base64(bytes)));
+    Memo("Memo2")->SetExactText(Base64(bytes));
     Click("Button4");
     Click("Button3");
     QCOMPARE(Memo("Memo2")->ExactText(), Base64(bytes));
@@ -176,7 +172,7 @@ class MemoTest : public QObject {
     // the copied fragment would replace.
     Open(TForm1::CodecConverters());
     const QString text = QStringLiteral("a\u00a0b\u2028c\u2029d\ufdd0e\ufdd1f") + QChar(0) + "g";
-    Memo("Memo1")->SetExactText(View(text));
+    Memo("Memo1")->SetExactText(text);
     QCOMPARE(Memo("Memo1")->ExactText(), text);
     Memo("Memo1")->selectAll();
     QCOMPARE(Copy(Memo("Memo1")), text);
@@ -226,7 +222,7 @@ class MemoTest : public QObject {
   void undoBringsBackTheTextACommandReplaced() {
     Open(ConvertersFor<1252>());
     const QString own = QStringLiteral("mine\rwith\nbreaks\u00a0") + QChar(0);
-    Memo("Memo1")->SetExactText(View(own));
+    Memo("Memo1")->SetExactText(own);
     Memo("Memo2")->SetExactText(u"TWFu");
     Click("Button4");
     Memo("Memo1")->setFocus();
@@ -237,7 +233,7 @@ class MemoTest : public QObject {
   void longParagraphIsHeldInBoundedBlocks() {
     Open(TForm1::CodecConverters());
     const QString text = QString(u'x').repeated(3 * kDisplayBlockLength + 5);
-    Memo("Memo1")->SetExactText(View(text));
+    Memo("Memo1")->SetExactText(text);
     QCOMPARE(Memo("Memo1")->document()->blockCount(), 4);
     for (QTextBlock block = Memo("Memo1")->document()->begin(); block.isValid();
          block = block.next()) {
@@ -252,7 +248,7 @@ class MemoTest : public QObject {
     QString text;
     for (int i = 0; text.size() < 2 * kDisplayBlockLength; ++i)
       text += QChar(u'a' + i % 26);
-    memo->SetExactText(View(text));
+    memo->SetExactText(text);
     const int at = SoftBreakStarts(memo).value(0);
     QVERIFY(at > 0);
     const qsizetype exact = at - 1;  // characters before the soft break
@@ -282,7 +278,7 @@ class MemoTest : public QObject {
     Open(TForm1::CodecConverters());
     TMemo* memo = Memo("Memo1");
     QString text = QString(u'x').repeated(3 * kDisplayBlockLength);
-    memo->SetExactText(View(text));
+    memo->SetExactText(text);
     // Selecting just the soft break and deleting it joins two full blocks, losing no character.
     const int at = SoftBreakStarts(memo).value(0);
     PlaceCursor(memo, at, at - 1);
@@ -307,7 +303,7 @@ class MemoTest : public QObject {
     for (int i = 0; text.size() < 2 * kDisplayBlockLength; ++i)
       text += QChar(u'A' + i % 26);
     text += QStringLiteral("\r\nend");
-    memo->SetExactText(View(text));
+    memo->SetExactText(text);
     const int at = SoftBreakStarts(memo).value(0);
     PlaceCursor(memo, at + 10, at - 10);
     // Document positions past the soft break are one ahead of the text's.
@@ -341,7 +337,7 @@ class MemoTest : public QObject {
     TMemo* memo = Memo("Memo1");
     QRandomGenerator random(151226);
     const QString start = RandomText(random, 3 * kDisplayBlockLength, kDisplayBlockLength + 500);
-    memo->SetExactText(View(start));
+    memo->SetExactText(start);
     QCOMPARE(memo->ExactText(), start);
     QStringList history = {QString(), start};  // the memo was empty before it was given `start`
     for (int step = 0; step < 400; ++step) {

@@ -60,7 +60,7 @@ int main(int argc, char** argv) {
     if (std::strcmp(what, "decode") == 0) {
       memo2->SetExactText(codec::EncodeBase64Text(View(source)));
     } else if (std::strcmp(what, "encode") == 0) {
-      memo1->SetExactText(View(source));
+      memo1->SetExactText(source);
     } else {
       QApplication::clipboard()->setText(source);
     }
