@@ -1,5 +1,6 @@
-// Codec speed against memcpy measured in the same run. Run it as
-//   build/bench/codec_bench
+// Codec speed against memcpy measured in the same run. Run it as the README says, with a warm-up
+// (--benchmark_min_warmup_time): on a virtual machine the first touch of memory the process has
+// never had is several times slower than any later one.
 // It restarts itself with GLIBC_TUNABLES=glibc.malloc.hugetlb=1 unless that is already set: on
 // these machines the first touch of each fresh 4 KiB page costs about 13 us and would drown every
 // figure, and the tunable makes large allocations fault in huge pages instead.
@@ -22,6 +23,7 @@
 
 #include "base64.h"
 #include "base64_stream.h"
+#include "utf8.h"
 
 namespace {
 

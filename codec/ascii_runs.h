@@ -49,10 +49,12 @@ inline std::size_t WidenAscii(const std::uint8_t* in, std::size_t size, char16_t
     std::uint64_t words[kChunk / 8];
     std::memcpy(words, in + i, sizeof words);
     if ((words[0] | words[1]) & kByteHighBits) break;
-    // A plain loop of fixed length: the compiler widens it in vector registers, which beats
-    // spreading words by hand.
+    // A plain loop of fixed length from a local copy, which the output cannot overlap: the
+    // compiler widens it in vector registers, which beats spreading words by hand.
+    std::uint8_t bytes[kChunk];
+    std::memcpy(bytes, words, sizeof bytes);
     for (std::size_t k = 0; k < kChunk; ++k)
-      out[i + k] = in[i + k];
+      out[i + k] = bytes[k];
   }
   return i;
 }

@@ -1,6 +1,8 @@
 #include "base64.h"
 
 #include "base64_stream.h"
+#include "utf8.h"
+#include "utf8_base64.h"
 
 namespace codec {
 
@@ -36,11 +38,13 @@ bool LooksUrlSafe(std::u16string_view text) {
 
 }  // namespace
 
-// Here the input stream goes as soon as it has been read, before the text is built: the memory
-// it gives back is then the first the text fills, and memory used a moment ago fills much faster
-// than memory the machine has not handed out for a while.
+// UTF-8 goes a piece at a time (utf8_base64.h). For the others the input stream goes as soon as
+// it has been read, before the text is built: the memory it gives back is then the first the text
+// fills, and memory used a moment ago fills much faster than memory the machine has not handed
+// out for a while.
 std::u16string EncodeBase64Text(std::u16string_view text, const TextEncoding& encoding,
                                 const Base64Format& format) {
+  if (encoding.GetKind() == TextEncoding::Kind::Utf8) return EncodeUtf8Base64Text(text, format);
   ByteStream output;
   {
     ByteStream input(encoding.TextToBytes(text));
@@ -52,18 +56,21 @@ std::u16string EncodeBase64Text(std::u16string_view text, const TextEncoding& en
 
 std::u16string DecodeBase64Text(std::u16string_view text, const TextEncoding& encoding,
                                 const Base64Format& format, DecodeHints* hints) {
+  if (hints != nullptr) {
+    hints->looks_url_safe =
+        format.alphabet == Base64Format::Alphabet::Standard && LooksUrlSafe(text);
+  }
+  if (encoding.GetKind() == TextEncoding::Kind::Utf8) {
+    if (hints != nullptr) hints->looks_like_utf8 = false;
+    return DecodeUtf8Base64Text(text, format.alphabet);
+  }
   ByteStream output;
   {
     ByteStream input(encoding.Base64TextToBytes(text));
     output.Reserve(DecodedLengthBound(input.Size()));
     DecodeBase64Stream(input, output, format.alphabet);
   }
-  if (hints != nullptr) {
-    hints->looks_like_utf8 =
-        encoding.GetKind() != TextEncoding::Kind::Utf8 && IsUtf8BeyondAscii(output.Content());
-    hints->looks_url_safe =
-        format.alphabet == Base64Format::Alphabet::Standard && LooksUrlSafe(text);
-  }
+  if (hints != nullptr) hints->looks_like_utf8 = IsUtf8BeyondAscii(output.Content());
   return encoding.BytesToText(output.Content());
 }
 

@@ -7,8 +7,9 @@
 // at a time; the bytes are read back as text in the same code page. Neither direction reports
 // malformed input; only exhausted memory can fail a call (std::bad_alloc).
 //
-// The pieces: ansi_text.h (code pages), byte_stream.h (the streams), base64_stream.h (the stream
-// encoder and decoder and their groups), and this header, which joins them.
+// The pieces: ansi_text.h (code pages), text_encoding.h and utf8.h (the other text encodings),
+// byte_stream.h (the streams), base64_stream.h (the stream encoder and decoder and their groups),
+// utf8_base64.h (UTF-8 text a piece at a time), and this header, which joins them.
 #pragma once
 
 #include <string>

@@ -156,10 +156,12 @@ std::size_t FillGroupBuffer(ByteStream& input, std::span<std::uint8_t, kDecodePa
   }
 }
 
-void DecodeBase64Stream(ByteStream& input, ByteStream& output, Base64Format::Alphabet alphabet) {
+void DecodeBase64Stream(ByteStream& input, ByteStream& output, Base64Format::Alphabet alphabet,
+                        Bytes* partial_group) {
   const DecoderTables& t = TablesFor(alphabet);
   std::array<std::uint8_t, kDecodePassSize> characters;
   std::array<std::uint8_t, kDecodeBufferSize> bytes;
+  if (partial_group != nullptr) partial_group->clear();
   for (;;) {
     SkipToAlphabet(input, alphabet);
     // A clean line goes through in bulk. Anything else (a stray byte, "=", the end of the input)
@@ -179,7 +181,11 @@ void DecodeBase64Stream(ByteStream& input, ByteStream& output, Base64Format::Alp
     std::size_t i = 0;
     for (; i + 4 <= n; i += 4)
       out += DecodeFullGroup(t, &characters[i], out);
-    out += DecodeTrailingGroup(t, &characters[i], n - i, out);
+    if (partial_group != nullptr) {
+      partial_group->assign(&characters[i], &characters[n]);
+    } else {
+      out += DecodeTrailingGroup(t, &characters[i], n - i, out);
+    }
     output.Append({bytes.data(), out});
   }
 }

@@ -29,8 +29,13 @@ std::size_t EncodedLength(std::size_t byte_count,
 
 // Decodes from the input's position to its end and appends the bytes. With the URL-safe alphabet
 // it takes "-" and "_" as well as "+" and "/"; everything else is the same.
+// With `partial_group`, the input is one part of a longer text: the last one to three accepted
+// characters, which make no whole group, are not decoded but left there (it is emptied when there
+// are none). Decoding the next part with them in front of it gives what one call on the whole
+// text would give.
 void DecodeBase64Stream(ByteStream& input, ByteStream& output,
-                        Base64Format::Alphabet alphabet = Base64Format::Alphabet::Standard);
+                        Base64Format::Alphabet alphabet = Base64Format::Alphabet::Standard,
+                        Bytes* partial_group = nullptr);
 // Moves the position to the next Base64 character or "=", or to the end.
 void SkipToAlphabet(ByteStream& input,
                     Base64Format::Alphabet alphabet = Base64Format::Alphabet::Standard);

@@ -1,26 +1,11 @@
 #include "text_encoding.h"
 
-#include <unicode/ustring.h>
-
-#include <algorithm>
-#include <array>
-#include <stdexcept>
-
-#include "ascii_runs.h"
+#include "utf8.h"
 
 namespace codec {
 namespace {
 
 constexpr char16_t kReplacementCharacter = 0xFFFD;
-// Units handed to ICU at a time when writing UTF-8.
-constexpr std::size_t kUtf8Piece = 256;
-
-bool IsHighSurrogate(char16_t unit) {
-  return unit >= 0xD800 && unit <= 0xDBFF;
-}
-bool IsContinuationByte(std::uint8_t byte) {
-  return (byte & 0xC0) == 0x80;
-}
 
 Bytes TextToUtf16(std::u16string_view text, bool big_endian) {
   Bytes bytes;
@@ -43,93 +28,6 @@ std::u16string Utf16ToText(std::span<const std::uint8_t> bytes, bool big_endian)
   }
   // Half a unit is not a character.
   if (bytes.size() % 2 != 0) text.back() = kReplacementCharacter;
-  return text;
-}
-
-// The lead byte's sequence length and the range its second byte must fall in (Unicode table 3-7);
-// length 0 for a byte that starts no sequence.
-struct Utf8Lead {
-  std::size_t length;
-  std::uint8_t low;
-  std::uint8_t high;
-};
-
-Utf8Lead LeadOf(std::uint8_t lead) {
-  if (lead >= 0xC2 && lead <= 0xDF) return {2, 0x80, 0xBF};
-  if (lead == 0xE0) return {3, 0xA0, 0xBF};
-  if (lead == 0xED) return {3, 0x80, 0x9F};  // no surrogates
-  if (lead >= 0xE1 && lead <= 0xEF) return {3, 0x80, 0xBF};
-  if (lead == 0xF0) return {4, 0x90, 0xBF};
-  if (lead >= 0xF1 && lead <= 0xF3) return {4, 0x80, 0xBF};
-  if (lead == 0xF4) return {4, 0x80, 0x8F};  // nothing past U+10FFFF
-  return {0, 0, 0};
-}
-
-// Converts bytes from `i` on into `out`, which has room for `room` units, until the bytes run out
-// or fewer than kChunk places are left; returns how many units it wrote and advances `i`. An
-// ill-formed sequence gives one U+FFFD for its longest start that could have begun a character
-// (its maximal subpart), and the bytes after that are read afresh.
-std::size_t DecodeUtf8(std::span<const std::uint8_t> bytes, std::size_t& i, char16_t* out,
-                       std::size_t room) {
-  char16_t* o = out;
-  char16_t* const last = out + room - kChunk;
-  const std::size_t n = bytes.size();
-  while (i < n && o <= last) {
-    const std::uint8_t lead = bytes[i];
-    if (lead < 0x80) {
-      // As many whole ASCII chunks as there are, up to the room left.
-      const std::size_t ascii = WidenAscii(
-          bytes.data() + i, std::min(n - i, static_cast<std::size_t>(last - o) + kChunk), o);
-      const std::size_t taken = ascii == 0 ? 1 : ascii;
-      if (ascii == 0) *o = lead;
-      i += taken;
-      o += taken;
-      continue;
-    }
-    // Chinese, Japanese and Korean text is nearly all well-formed three-byte sequences.
-    if ((lead & 0xF0) == 0xE0 && i + 2 < n) {
-      const std::uint32_t code_point =
-          (lead & 0x0Fu) << 12 | (bytes[i + 1] & 0x3Fu) << 6 | (bytes[i + 2] & 0x3Fu);
-      if (IsContinuationByte(bytes[i + 1]) && IsContinuationByte(bytes[i + 2]) &&
-          code_point >= 0x800 && (code_point < 0xD800 || code_point > 0xDFFF)) {
-        *o++ = static_cast<char16_t>(code_point);
-        i += 3;
-        continue;
-      }
-    }
-    const Utf8Lead form = LeadOf(lead);
-    std::size_t k = 1;  // bytes of the sequence read so far
-    std::uint32_t code_point = lead & (0x7F >> form.length);
-    while (k < form.length && i + k < n) {
-      const std::uint8_t next = bytes[i + k];
-      const bool fits = k == 1 ? next >= form.low && next <= form.high : IsContinuationByte(next);
-      if (!fits) break;
-      code_point = code_point << 6 | (next & 0x3F);
-      ++k;
-    }
-    if (form.length == 0 || k < form.length) {
-      *o++ = kReplacementCharacter;
-    } else if (code_point < 0x10000) {
-      *o++ = static_cast<char16_t>(code_point);
-    } else {
-      *o++ = static_cast<char16_t>(0xD800 + ((code_point - 0x10000) >> 10));
-      *o++ = static_cast<char16_t>(0xDC00 + (code_point & 0x3FF));
-    }
-    i += k;
-  }
-  return static_cast<std::size_t>(o - out);
-}
-
-// Converted a piece at a time through a small buffer and appended, as AnsiBytesToText does, so
-// that the text only touches the memory it fills.
-std::u16string DecodeUtf8Text(std::span<const std::uint8_t> bytes, std::size_t room) {
-  std::u16string text;
-  text.reserve(room);
-  std::array<char16_t, 1024> piece;
-  std::size_t i = 0;
-  while (i < bytes.size()) {
-    text.append(piece.data(), DecodeUtf8(bytes, i, piece.data(), piece.size()));
-  }
   return text;
 }
 
@@ -171,93 +69,15 @@ std::u16string TextEncoding::BytesToText(std::span<const std::uint8_t> bytes) co
 
 Bytes TextEncoding::Base64TextToBytes(std::u16string_view text) const {
   if (kind_ == Kind::CodePage) return code_page_->TextToAnsiBytes(text);
-  // As UTF-8 would give them for the decoder, which drops every byte beyond ASCII: ASCII as it
-  // is, and a single byte the decoder drops for anything else.
   Bytes bytes;
   bytes.resize(text.size());
-  std::size_t i = 0;
-  while (i < text.size()) {
-    i += NarrowAscii(text.data() + i, text.size() - i, bytes.data() + i);
-    for (const std::size_t end = std::min(text.size(), i + kChunk); i < end; ++i) {
-      bytes[i] = text[i] < 0x80 ? static_cast<std::uint8_t>(text[i]) : 0x80;
-    }
-  }
+  NarrowBase64Text(text, bytes.data());
   return bytes;
 }
 
 std::u16string TextEncoding::Base64BytesToText(std::span<const std::uint8_t> bytes) const {
   // The encoder writes ASCII only, which UTF-8 reads one for one.
   return kind_ == Kind::CodePage ? code_page_->AnsiBytesToText(bytes) : Utf8ToText(bytes);
-}
-
-Bytes TextToUtf8(std::u16string_view text) {
-  // At most three bytes a unit (a surrogate pair, two units, gives four): write into room for the
-  // worst case, then cut to size.
-  Bytes bytes;
-  bytes.resize(text.size() * 3);
-  std::uint8_t* const begin = bytes.data();
-  std::uint8_t* out = begin;
-  const std::size_t n = text.size();
-  std::size_t i = 0;
-  while (i < n) {
-    const std::size_t ascii = NarrowAscii(text.data() + i, n - i, out);
-    i += ascii;
-    out += ascii;
-    if (i == n) break;
-    // Beyond ASCII, ICU's loop is the faster (codec_bench's Utf8Write cases), a piece at a time so
-    // that ASCII runs after it take the fast path again. A piece never ends right after a high
-    // surrogate, which may pair with the unit after it.
-    std::size_t end = std::min(n, i + kUtf8Piece);
-    while (end < n && IsHighSurrogate(text[end - 1]))
-      ++end;
-    int32_t written = 0;
-    UErrorCode status = U_ZERO_ERROR;
-    u_strToUTF8WithSub(reinterpret_cast<char*>(out),
-                       static_cast<int32_t>(std::min<std::size_t>(
-                           static_cast<std::size_t>(begin + bytes.size() - out), INT32_MAX)),
-                       &written, text.data() + i, static_cast<int32_t>(end - i), 0xFFFD, nullptr,
-                       &status);
-    if (U_FAILURE(status)) throw std::runtime_error(u_errorName(status));
-    out += written;
-    i = end;
-  }
-  bytes.resize(static_cast<std::size_t>(out - begin));
-  return bytes;
-}
-
-std::u16string Utf8ToText(std::span<const std::uint8_t> bytes) {
-  // Every byte gives at most one unit. (Counting the units first costs more than the room it
-  // saves, which is only address space: the text touches just what it fills.)
-  return DecodeUtf8Text(bytes, bytes.size());
-}
-
-bool IsUtf8BeyondAscii(std::span<const std::uint8_t> bytes) {
-  bool beyond_ascii = false;
-  std::size_t i = 0;
-  while (i < bytes.size()) {
-    if (i + 8 <= bytes.size()) {
-      std::uint64_t word;
-      std::memcpy(&word, bytes.data() + i, sizeof word);
-      if ((word & kByteHighBits) == 0) {
-        i += 8;
-        continue;
-      }
-    }
-    if (bytes[i] < 0x80) {
-      ++i;
-      continue;
-    }
-    const Utf8Lead form = LeadOf(bytes[i]);
-    if (form.length == 0 || i + form.length > bytes.size()) return false;
-    if (bytes[i + 1] < form.low || bytes[i + 1] > form.high) return false;
-    for (std::size_t k = 2; k < form.length; ++k) {
-      if (!IsContinuationByte(bytes[i + k])) return false;
-    }
-    const std::size_t length = form.length;
-    beyond_ascii = true;
-    i += length;
-  }
-  return beyond_ascii;
 }
 
 }  // namespace codec

@@ -1,10 +1,7 @@
 // The text encodings the Base64 text can carry: a Windows ANSI code page (the system's by
 // default, as the program has always done), UTF-8, or UTF-16 in either byte order.
 //  - A code page converts as ansi_text.h says, exactly as Windows does.
-//  - UTF-8 writes no byte order mark; an unpaired surrogate becomes U+FFFD, as Windows writes it.
-//    Reading replaces each maximal ill-formed subsequence with one U+FFFD (Unicode's recommended
-//    practice, which Windows and browsers follow), keeps a byte order mark as U+FEFF and a zero
-//    byte as U+0000.
+//  - UTF-8 converts as utf8.h says.
 //  - UTF-16 writes each unit as two bytes in its order; reading a lone last byte gives U+FFFD.
 #pragma once
 
@@ -58,11 +55,5 @@ class TextEncoding {
   const CodePage* code_page_;
   int code_page_number_;
 };
-
-// UTF-8 on its own, for the encoding above and for the decoder's hint: whether bytes are
-// well-formed UTF-8 with at least one character beyond ASCII.
-Bytes TextToUtf8(std::u16string_view text);
-std::u16string Utf8ToText(std::span<const std::uint8_t> bytes);
-bool IsUtf8BeyondAscii(std::span<const std::uint8_t> bytes);
 
 }  // namespace codec

@@ -1,7 +1,8 @@
 // Arbitrary bytes through the Unicode encodings and the URL-safe decoder: UTF-8 must read as ICU
 // reads it (one U+FFFD per maximal ill-formed subsequence) and write as ICU writes it; the
 // URL-safe decoder must give what the standard one gives once "-" and "_" are spelled "+" and
-// "/"; and every encoding's text must come back through Base64 in every format.
+// "/"; UTF-8 a piece at a time must give what the whole text gives, wherever pieces are cut; and
+// every encoding's text must come back through Base64 in every format.
 #include <unicode/ustring.h>
 
 #include <algorithm>
@@ -13,6 +14,8 @@
 #include "base64.h"
 #include "base64_stream.h"
 #include "test_support.h"
+#include "utf8.h"
+#include "utf8_base64.h"
 
 namespace {
 
@@ -52,6 +55,23 @@ std::string Decoded(const std::string& text, Base64Format::Alphabet alphabet) {
   return codec::testing::ToString(output.Content());
 }
 
+// The whole route: all the bytes, then all their Base64, then the text.
+std::u16string WholeEncoding(std::u16string_view text, const Base64Format& format) {
+  codec::ByteStream input(codec::TextToUtf8(text));
+  codec::ByteStream output;
+  codec::EncodeBase64Stream(input, output, format);
+  return std::u16string(output.Content().begin(), output.Content().end());
+}
+
+std::u16string WholeDecoding(std::u16string_view text, Base64Format::Alphabet alphabet) {
+  codec::Bytes narrow(text.size());
+  codec::NarrowBase64Text(text, narrow.data());
+  codec::ByteStream input(std::move(narrow));
+  codec::ByteStream output;
+  codec::DecodeBase64Stream(input, output, alphabet);
+  return codec::Utf8ToText(output.Content());
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -71,6 +91,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::replace(spelled.begin(), spelled.end(), '_', '/');
   Check(Decoded(text, Base64Format::Alphabet::UrlSafe) ==
         Decoded(spelled, Base64Format::Alphabet::Standard));
+
+  const std::size_t piece = size == 0 ? 1 : 1 + data[0] % 64;
+  const std::u16string widened(data, data + size);
+  for (const Base64Format format :
+       {Base64Format{},
+        Base64Format{Base64Format::Lines::Unwrapped, Base64Format::Alphabet::UrlSafe}}) {
+    Check(codec::EncodeUtf8Base64Text(units, format, piece) == WholeEncoding(units, format));
+    Check(codec::DecodeUtf8Base64Text(widened, format.alphabet, piece) ==
+          WholeDecoding(widened, format.alphabet));
+  }
 
   for (const auto& encoding :
        {codec::TextEncoding::Utf8(), codec::TextEncoding::Utf16(std::endian::little),

@@ -126,6 +126,25 @@ TEST(DecodeBase64Stream, FollowsTheRuleOnAnyBytes) {
   }
 }
 
+TEST(DecodeBase64Stream, TextDecodedInTwoPartsGivesWhatItGivesWhole) {
+  // Cut at every place: in a group, in a line break, among stray bytes, before and after "=".
+  std::string text = ReferenceEncode(RandomBytes(130, 5));
+  text.insert(30, "=*\x80 ");
+  text.insert(90, "Q=");
+  const std::string whole = DecodeBytes(text);
+  for (std::size_t cut = 0; cut <= text.size(); ++cut) {
+    SCOPED_TRACE(cut);
+    ByteStream first(ToBytes(text.substr(0, cut)));
+    ByteStream output;
+    Bytes partial_group = ToBytes("left from before");
+    DecodeBase64Stream(first, output, Base64Format::Alphabet::Standard, &partial_group);
+    ASSERT_LE(partial_group.size(), 3u);
+    ByteStream rest(ToBytes(ToString(partial_group) + text.substr(cut)));
+    DecodeBase64Stream(rest, output);
+    ASSERT_EQ(ToString(output.Content()), whole);
+  }
+}
+
 TEST(SkipToAlphabet, StopsOnTheNextAcceptedByteOrAtTheEnd) {
   ByteStream stream(ToBytes("\r\n *=x"));
   SkipToAlphabet(stream);

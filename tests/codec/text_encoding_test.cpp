@@ -8,6 +8,7 @@
 
 #include "test_support.h"
 #include "text_encoding.h"
+#include "utf8.h"
 
 namespace codec {
 namespace {
