@@ -1,6 +1,6 @@
-// Codec speed against memcpy measured in the same run. Run it as the README says, with a warm-up
-// (--benchmark_min_warmup_time): on a virtual machine the first touch of memory the process has
-// never had is several times slower than any later one.
+// Codec speed against memcpy measured in the same run. Run it as the README says: warmed up, with
+// the repetitions of each case back to back. On a virtual machine, memory the process has not
+// used for a few seconds fills several times slower than memory it has just given back.
 // It restarts itself with GLIBC_TUNABLES=glibc.malloc.hugetlb=1 unless that is already set: on
 // these machines the first touch of each fresh 4 KiB page costs about 13 us and would drown every
 // figure, and the tunable makes large allocations fault in huge pages instead.
@@ -199,8 +199,9 @@ class RatioReporter : public benchmark::ConsoleReporter {
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs) {
-      // With --benchmark_repetitions, the mean stands for the case.
-      if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "mean") continue;
+      // With --benchmark_repetitions, the median stands for the case: on a shared machine a
+      // repetition now and then runs several times slower, and the mean would carry it.
+      if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median") continue;
       const auto found = run.counters.find("bytes_per_second");
       if (found != run.counters.end()) speeds_[run.run_name.str()] = found->second.value;
     }

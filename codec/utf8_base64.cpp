@@ -37,13 +37,17 @@ std::size_t Base64PieceEnd(std::u16string_view text, std::size_t begin, std::siz
   return line_feed == std::u16string_view::npos ? end : from + line_feed + 1;
 }
 
+// Widened through a small buffer and appended: the text's fresh memory is then written once, where
+// growing the text first would fill it with zeros and then write it again.
 void AppendAscii(std::span<const std::uint8_t> ascii, std::u16string& text) {
-  const std::size_t old_size = text.size();
-  text.resize(old_size + ascii.size());
-  char16_t* const out = text.data() + old_size;
-  std::size_t i = WidenAscii(ascii.data(), ascii.size(), out);
-  for (; i < ascii.size(); ++i)
-    out[i] = ascii[i];
+  std::array<char16_t, 4096> piece;
+  for (std::size_t i = 0; i < ascii.size(); i += piece.size()) {
+    const std::size_t count = std::min(piece.size(), ascii.size() - i);
+    std::size_t k = WidenAscii(ascii.data() + i, count, piece.data());
+    for (; k < count; ++k)
+      piece[k] = ascii[i + k];
+    text.append(piece.data(), count);
+  }
 }
 
 }  // namespace
