@@ -46,18 +46,22 @@ void EncodeFullGroups(const std::uint16_t* pairs, const std::uint8_t* in, std::s
 
 inline constexpr std::size_t kBytesPerLine = kGroupsPerLine * 3;
 
-// One whole line, 57 bytes to 76 characters and CR LF, in a loop of fixed length. Returns the end
-// of what it wrote.
-std::uint8_t* EncodeLine(const std::uint16_t* pairs, const std::uint8_t* in, std::uint8_t* out) {
+// A whole line's 57 bytes to its 76 characters, in a loop of fixed length.
+void EncodeLineCharacters(const std::uint16_t* pairs, const std::uint8_t* in, std::uint8_t* out) {
   static_assert(kGroupsPerLine == 9 * 2 + 1);
   for (int pair = 0; pair < 9; ++pair, in += 6, out += 8) {
     const std::uint64_t characters = EncodeTwoGroups(pairs, LoadBigEndian64(in));
     std::memcpy(out, &characters, 8);
   }
   EncodeOneGroup(pairs, in, out);
-  out[4] = '\r';
-  out[5] = '\n';
-  return out + 6;
+}
+
+// One whole line and its CR LF. Returns the end of what it wrote.
+std::uint8_t* EncodeLine(const std::uint16_t* pairs, const std::uint8_t* in, std::uint8_t* out) {
+  EncodeLineCharacters(pairs, in, out);
+  out[kLineLength] = '\r';
+  out[kLineLength + 1] = '\n';
+  return out + kLineLength + 2;
 }
 
 void EncodeGroup(std::string_view alphabet, const std::uint8_t group[3], int count,
@@ -83,10 +87,16 @@ void EncodeUnwrapped(const EncoderTables& t, ByteStream& input, ByteStream& outp
   std::array<std::uint8_t, kEncodeBlockSize> block;
   std::array<std::uint8_t, kEncodeBlockSize / 3 * 4> buffer;
   for (std::size_t n; (n = input.Read(block)) != 0;) {
-    const std::size_t full = n / 3;
-    EncodeFullGroups(t.pairs.data(), block.data(), full, buffer.data(), block.data() + n);
-    std::uint8_t* out = buffer.data() + full * 4;
-    if (full * 3 < n) out = EncodeLastGroup(t.alphabet, block.data() + full * 3, n % 3, out);
+    // Line-sized runs take the fixed-length loop, as they do with line breaks.
+    std::size_t i = 0;
+    std::uint8_t* out = buffer.data();
+    for (; i + kBytesPerLine <= n; i += kBytesPerLine, out += kLineLength)
+      EncodeLineCharacters(t.pairs.data(), block.data() + i, out);
+    const std::size_t full = (n - i) / 3;
+    EncodeFullGroups(t.pairs.data(), block.data() + i, full, out, block.data() + n);
+    i += full * 3;
+    out += full * 4;
+    if (i < n) out = EncodeLastGroup(t.alphabet, block.data() + i, n - i, out);
     output.Append({buffer.data(), out});
   }
 }

@@ -169,21 +169,18 @@ std::size_t IncompleteUtf8Tail(std::span<const std::uint8_t> bytes) {
 }
 
 std::size_t Utf8LengthBound(std::u16string_view text) {
-  const auto extra = [](char16_t unit) { return (unit >= 0x80) + (unit >= 0x800); };
-  std::size_t bound = text.size();
-  std::size_t i = 0;
-  // Blocks of fixed length, which the compiler counts in vector registers; 16-bit sums, added up
-  // once a block, hold the at most 512 of one.
+  // A block of ASCII counts one byte a unit and any other block three: one OR over the block,
+  // which the compiler does in vector registers, instead of a count per unit.
   constexpr std::size_t kBlock = 256;
+  std::size_t bound = 0;
+  std::size_t i = 0;
   for (; i + kBlock <= text.size(); i += kBlock) {
-    std::uint16_t block = 0;
+    char16_t beyond_ascii = 0;
     for (std::size_t k = 0; k < kBlock; ++k)
-      block = static_cast<std::uint16_t>(block + extra(text[i + k]));
-    bound += block;
+      beyond_ascii |= text[i + k] & 0xFF80;
+    bound += beyond_ascii == 0 ? kBlock : 3 * kBlock;
   }
-  for (; i < text.size(); ++i)
-    bound += static_cast<std::size_t>(extra(text[i]));
-  return bound;
+  return bound + 3 * (text.size() - i);
 }
 
 void NarrowBase64Text(std::u16string_view text, std::uint8_t* out) {
