@@ -64,16 +64,21 @@ std::size_t DecodeUtf8(std::span<const std::uint8_t> bytes, std::size_t& i, char
       o += taken;
       continue;
     }
-    // Chinese, Japanese and Korean text is nearly all well-formed three-byte sequences.
-    if ((lead & 0xF0) == 0xE0 && i + 2 < n) {
-      const std::uint32_t code_point =
-          (lead & 0x0Fu) << 12 | (bytes[i + 1] & 0x3Fu) << 6 | (bytes[i + 2] & 0x3Fu);
-      if (IsContinuationByte(bytes[i + 1]) && IsContinuationByte(bytes[i + 2]) &&
-          code_point >= 0x800 && (code_point < 0xD800 || code_point > 0xDFFF)) {
+    // Chinese, Japanese and Korean text is nearly all well-formed three-byte sequences: a run of
+    // them in a loop of its own.
+    if ((lead & 0xF0) == 0xE0) {
+      const std::size_t run_start = i;
+      for (; i + 2 < n && o <= last; i += 3) {
+        const std::uint8_t* c = bytes.data() + i;
+        const std::uint32_t code_point =
+            (c[0] & 0x0Fu) << 12 | (c[1] & 0x3Fu) << 6 | (c[2] & 0x3Fu);
+        const bool three_bytes = (c[0] & 0xF0) == 0xE0 && (c[1] & 0xC0) == 0x80 &&
+                                 (c[2] & 0xC0) == 0x80 && code_point >= 0x800 &&
+                                 (code_point & 0xF800) != 0xD800;
+        if (!three_bytes) break;
         *o++ = static_cast<char16_t>(code_point);
-        i += 3;
-        continue;
       }
+      if (i != run_start) continue;
     }
     const Utf8Lead form = LeadOf(lead);
     std::size_t k = 1;  // bytes of the sequence read so far
