@@ -82,7 +82,7 @@ std::uint8_t* EncodeLastGroup(std::string_view alphabet, const std::uint8_t* in,
   return out + 4;
 }
 
-// One line with no breaks: the whole block's groups in one go.
+// One line with no breaks: whole lines' worth of groups by the fixed-length loop, then the rest.
 void EncodeUnwrapped(const EncoderTables& t, ByteStream& input, ByteStream& output) {
   std::array<std::uint8_t, kEncodeBlockSize> block;
   std::array<std::uint8_t, kEncodeBlockSize / 3 * 4> buffer;

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 
-#include "ascii_runs.h"
 #include "base64_stream.h"
 #include "utf8.h"
 
@@ -37,19 +36,6 @@ std::size_t Base64PieceEnd(std::u16string_view text, std::size_t begin, std::siz
   return line_feed == std::u16string_view::npos ? end : from + line_feed + 1;
 }
 
-// Widened through a small buffer and appended: the text's fresh memory is then written once, where
-// growing the text first would fill it with zeros and then write it again.
-void AppendAscii(std::span<const std::uint8_t> ascii, std::u16string& text) {
-  std::array<char16_t, 4096> piece;
-  for (std::size_t i = 0; i < ascii.size(); i += piece.size()) {
-    const std::size_t count = std::min(piece.size(), ascii.size() - i);
-    std::size_t k = WidenAscii(ascii.data() + i, count, piece.data());
-    for (; k < count; ++k)
-      piece[k] = ascii[i + k];
-    text.append(piece.data(), count);
-  }
-}
-
 }  // namespace
 
 std::u16string EncodeUtf8Base64Text(std::u16string_view text, const Base64Format& format,
@@ -77,7 +63,8 @@ std::u16string EncodeUtf8Base64Text(std::u16string_view text, const Base64Format
     input.Append({pending.data(), whole});
     output.Clear();
     EncodeBase64Stream(input, output, format);
-    AppendAscii(output.Content(), result);
+    // Base64 is ASCII, which UTF-8 reads one for one.
+    AppendUtf8Text(output.Content(), result);
     pending.erase(pending.begin(), pending.begin() + static_cast<std::ptrdiff_t>(whole));
   } while (i < text.size());
   return result;
