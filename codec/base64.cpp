@@ -1,5 +1,8 @@
 #include "base64.h"
 
+#include <algorithm>
+
+#include "base64_pieces.h"
 #include "base64_stream.h"
 #include "utf8.h"
 #include "utf8_base64.h"
@@ -56,22 +59,61 @@ std::u16string EncodeBase64Text(std::u16string_view text, const TextEncoding& en
 
 std::u16string DecodeBase64Text(std::u16string_view text, const TextEncoding& encoding,
                                 const Base64Format& format, DecodeHints* hints) {
-  if (hints != nullptr) {
-    hints->looks_url_safe =
-        format.alphabet == Base64Format::Alphabet::Standard && LooksUrlSafe(text);
-  }
+  DecodeHints seen;
+  std::u16string unwrapped;
+  text = UnwrapBase64(text, unwrapped, &seen.wrappers);
+  seen.looks_url_safe = format.alphabet == Base64Format::Alphabet::Standard && LooksUrlSafe(text);
+  std::u16string result;
   if (encoding.GetKind() == TextEncoding::Kind::Utf8) {
-    if (hints != nullptr) hints->looks_like_utf8 = false;
-    return DecodeUtf8Base64Text(text, format.alphabet);
+    result = DecodeUtf8Base64Text(text, format.alphabet, kUtf8PieceUnits, &seen.decoded);
+  } else {
+    ByteStream output;
+    {
+      ByteStream input(encoding.Base64TextToBytes(text));
+      output.Reserve(DecodedLengthBound(input.Size()));
+      DecodeBase64Stream(input, output, format.alphabet);
+    }
+    seen.decoded.Add(output.Content());
+    seen.looks_like_utf8 = IsUtf8BeyondAscii(output.Content());
+    result = encoding.BytesToText(output.Content());
   }
+  seen.reads_as_text = encoding.ReadsAsText(seen.decoded.head, seen.decoded.Whole());
+  if (hints != nullptr) *hints = std::move(seen);
+  return result;
+}
+
+std::u16string EncodeBase64Bytes(std::span<const std::uint8_t> bytes, const Base64Format& format) {
+  std::u16string result;
+  result.reserve(EncodedLength(bytes.size(), format.lines));
+  // Whole lines at a time through buffers that stay in the cache, so that the line breaks fall
+  // where one call on all the bytes would put them and no copy of the bytes is made.
+  constexpr std::size_t kPieceBytes = 256 * kBytesPerLine;
+  ByteStream input;
   ByteStream output;
-  {
-    ByteStream input(encoding.Base64TextToBytes(text));
-    output.Reserve(DecodedLengthBound(input.Size()));
-    DecodeBase64Stream(input, output, format.alphabet);
+  input.Reserve(kPieceBytes);
+  output.Reserve(EncodedLength(kPieceBytes, format.lines));
+  for (std::size_t i = 0; i < bytes.size(); i += kPieceBytes) {
+    input.Clear();
+    input.Append(bytes.subspan(i, std::min(kPieceBytes, bytes.size() - i)));
+    output.Clear();
+    EncodeBase64Stream(input, output, format);
+    // Base64 is ASCII, which UTF-8 reads one for one.
+    AppendUtf8Text(output.Content(), result);
   }
-  if (hints != nullptr) hints->looks_like_utf8 = IsUtf8BeyondAscii(output.Content());
-  return encoding.BytesToText(output.Content());
+  return result;
+}
+
+Bytes DecodeBase64Bytes(std::u16string_view text, Base64Format::Alphabet alphabet,
+                        Base64Wrappers* wrappers) {
+  std::u16string unwrapped;
+  text = UnwrapBase64(text, unwrapped, wrappers);
+  Bytes result;
+  result.reserve(DecodedLengthBound(text.size()));
+  DecodeBase64InPieces(text, alphabet, kUtf8PieceUnits, [&](ByteStream& output, bool) {
+    result.insert(result.end(), output.Content().begin(), output.Content().end());
+    output.Clear();
+  });
+  return result;
 }
 
 std::u16string EncodeBase64Text(std::u16string_view text) {

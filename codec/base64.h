@@ -7,16 +7,28 @@
 // at a time; the bytes are read back as text in the same code page. Neither direction reports
 // malformed input; only exhausted memory can fail a call (std::bad_alloc).
 //
+// Bytes that are not text (a file's, or what a decoding gives for later saving) take the same road
+// without the text encoding: EncodeBase64Bytes and DecodeBase64Bytes.
+//
+// Before decoding, the entry points that take a text encoding and a format read the wrappers that
+// Base64 text is often pasted in (base64_wrappers.h: string escapes, a data URI, PEM blocks), whose
+// own characters would otherwise be decoded as data. Text without them decodes as it always has.
+//
 // The pieces: ansi_text.h (code pages), text_encoding.h and utf8.h (the other text encodings),
 // byte_stream.h (the streams), base64_stream.h (the stream encoder and decoder and their groups),
-// utf8_base64.h (UTF-8 text a piece at a time), and this header, which joins them.
+// base64_pieces.h and utf8_base64.h (Base64 a piece at a time), base64_wrappers.h, and this
+// header, which joins them.
 #pragma once
 
+#include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
 #include "ansi_text.h"
 #include "base64_format.h"
+#include "base64_wrappers.h"
+#include "byte_sample.h"
 #include "text_encoding.h"
 
 namespace codec {
@@ -37,13 +49,27 @@ struct DecodeHints {
   // The Base64 text holds "-" or "_" but neither "+" nor "/", while the standard alphabet, which
   // ignores "-" and "_", was chosen.
   bool looks_url_safe = false;
+  // The decoded bytes: how many, and the first of them, for telling what they are.
+  ByteSample decoded;
+  // Whether the decoded bytes read as text in the chosen encoding (TextEncoding::ReadsAsText),
+  // judged on the sample's head.
+  bool reads_as_text = true;
+  // The wrappers read around the Base64 text.
+  Base64Wrappers wrappers;
 };
 
 // In a chosen text encoding and format. With TextEncoding::System() and the default format they
-// give exactly what the two entry points above give.
+// give exactly what the two entry points above give, for text without wrappers.
 std::u16string EncodeBase64Text(std::u16string_view text, const TextEncoding& encoding,
                                 const Base64Format& format);
 std::u16string DecodeBase64Text(std::u16string_view text, const TextEncoding& encoding,
                                 const Base64Format& format, DecodeHints* hints = nullptr);
+
+// The Base64 text of bytes in a chosen format.
+std::u16string EncodeBase64Bytes(std::span<const std::uint8_t> bytes, const Base64Format& format);
+// The bytes of a Base64 text, its wrappers read first (`wrappers`, when given, says which). Base64
+// text is read as the Unicode encodings read it: a character beyond ASCII is never data.
+Bytes DecodeBase64Bytes(std::u16string_view text, Base64Format::Alphabet alphabet,
+                        Base64Wrappers* wrappers = nullptr);
 
 }  // namespace codec

@@ -44,8 +44,6 @@ void EncodeFullGroups(const std::uint16_t* pairs, const std::uint8_t* in, std::s
     EncodeOneGroup(pairs, in, out);
 }
 
-inline constexpr std::size_t kBytesPerLine = kGroupsPerLine * 3;
-
 // A whole line's 57 bytes to its 76 characters, in a loop of fixed length.
 void EncodeLineCharacters(const std::uint16_t* pairs, const std::uint8_t* in, std::uint8_t* out) {
   static_assert(kGroupsPerLine == 9 * 2 + 1);

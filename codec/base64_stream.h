@@ -17,6 +17,9 @@ inline constexpr std::size_t kEncodeBlockSize = 510;
 // The decoder hands over this many accepted characters per pass (19 groups, one full line).
 inline constexpr std::size_t kDecodePassSize = 76;
 inline constexpr std::size_t kLineLength = 76;
+// The bytes of one whole line: bytes encoded in multiples of this give the same line breaks
+// wherever they are cut.
+inline constexpr std::size_t kBytesPerLine = kLineLength / 4 * 3;
 
 // Encodes every byte from the input's position to its end and appends the Base64 text.
 void EncodeBase64Stream(ByteStream& input, ByteStream& output, const Base64Format& format = {});

@@ -1,5 +1,7 @@
 #include "text_encoding.h"
 
+#include <algorithm>
+
 #include "utf8.h"
 
 namespace codec {
@@ -29,6 +31,11 @@ std::u16string Utf16ToText(std::span<const std::uint8_t> bytes, bool big_endian)
   // Half a unit is not a character.
   if (bytes.size() % 2 != 0) text.back() = kReplacementCharacter;
   return text;
+}
+
+bool IsControlCharacter(char16_t c) {
+  const bool text_control = c >= u'\t' && c <= u'\r';  // tab, LF, VT, FF, CR
+  return (c < 0x20 && !text_control) || (c >= 0x7F && c <= 0x9F);
 }
 
 }  // namespace
@@ -78,6 +85,48 @@ Bytes TextEncoding::Base64TextToBytes(std::u16string_view text) const {
 std::u16string TextEncoding::Base64BytesToText(std::span<const std::uint8_t> bytes) const {
   // The encoder writes ASCII only, which UTF-8 reads one for one.
   return kind_ == Kind::CodePage ? code_page_->AnsiBytesToText(bytes) : Utf8ToText(bytes);
+}
+
+bool TextEncoding::ReadsAsText(std::span<const std::uint8_t> bytes, bool whole) const {
+  // Bytes that are not part of a character are read as a replacement character, which writes
+  // back as other bytes: so the bytes read as characters exactly when the text they give writes
+  // back as the same bytes. A sequence cut short may end inside a character, whose bytes are left
+  // out of the comparison (no character takes more than four).
+  const std::u16string text = BytesToText(bytes);
+  const Bytes again = TextToBytes(text);
+  const std::size_t compared =
+      whole ? bytes.size() : bytes.size() - std::min<std::size_t>(bytes.size(), 4);
+  if (again.size() < compared ||
+      !std::equal(bytes.begin(), bytes.begin() + compared, again.begin())) {
+    return false;
+  }
+  return std::none_of(text.begin(), text.end(), IsControlCharacter);
+}
+
+std::string TextEncoding::CharsetName() const {
+  switch (kind_) {
+    case Kind::Utf8:
+      return "utf-8";
+    case Kind::Utf16LE:
+      return "utf-16le";
+    case Kind::Utf16BE:
+      return "utf-16be";
+    case Kind::CodePage:
+      break;
+  }
+  // The IANA names of the double-byte code pages; the others are known by their Windows names.
+  switch (code_page_number_) {
+    case 932:
+      return "shift_jis";
+    case 936:
+      return "gbk";
+    case 949:
+      return "euc-kr";
+    case 950:
+      return "big5";
+    default:
+      return "windows-" + std::to_string(code_page_number_);
+  }
 }
 
 }  // namespace codec

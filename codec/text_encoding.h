@@ -36,6 +36,14 @@ class TextEncoding {
   Bytes TextToBytes(std::u16string_view text) const;
   std::u16string BytesToText(std::span<const std::uint8_t> bytes) const;
 
+  // Whether `bytes` read as text in this encoding: every byte is part of a character, and no
+  // character is a control character other than tab, line feed, vertical tab, form feed and
+  // carriage return. `whole` is false when the bytes are the start of a longer sequence, which may
+  // end inside a character.
+  bool ReadsAsText(std::span<const std::uint8_t> bytes, bool whole) const;
+  // The name a data URI or a MIME header gives this encoding, such as "utf-8" or "gbk".
+  std::string CharsetName() const;
+
   // Base64 text to bytes for the decoder, and the encoder's bytes back to text. Through a code
   // page, Base64 text is read exactly as any text is. With the Unicode encodings it is read as
   // UTF-8, so that every character beyond ASCII gives bytes that the decoder passes over:

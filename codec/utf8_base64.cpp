@@ -3,15 +3,12 @@
 #include <algorithm>
 #include <array>
 
+#include "base64_pieces.h"
 #include "base64_stream.h"
 #include "utf8.h"
 
 namespace codec {
 namespace {
-
-// Whole lines of Base64 text: bytes encoded in multiples of this give the same line breaks
-// wherever they are cut.
-constexpr std::size_t kBytesPerLine = kLineLength / 4 * 3;
 
 // Where the piece from `begin` ends: after `piece_units` units, or one more so as not to part a
 // surrogate pair, which UTF-8 writes as one character.
@@ -22,18 +19,6 @@ std::size_t PieceEnd(std::u16string_view text, std::size_t begin, std::size_t pi
     ++end;
   }
   return end;
-}
-
-// Where the piece of Base64 text from `begin` ends: after a line break near `piece_units` units
-// on, so that the next piece starts a line as the decoder's bulk path expects, or right there when
-// the lines are too long.
-std::size_t Base64PieceEnd(std::u16string_view text, std::size_t begin, std::size_t piece_units) {
-  constexpr std::size_t kLookBack = 4 * kLineLength;
-  const std::size_t end = std::min(text.size(), begin + std::max<std::size_t>(piece_units, 1));
-  if (end == text.size()) return end;
-  const std::size_t from = end - std::min(end - begin, kLookBack);
-  const std::size_t line_feed = text.substr(from, end - from).rfind(u'\n');
-  return line_feed == std::u16string_view::npos ? end : from + line_feed + 1;
 }
 
 }  // namespace
@@ -71,38 +56,22 @@ std::u16string EncodeUtf8Base64Text(std::u16string_view text, const Base64Format
 }
 
 std::u16string DecodeUtf8Base64Text(std::u16string_view text, Base64Format::Alphabet alphabet,
-                                    std::size_t piece_units) {
+                                    std::size_t piece_units, ByteSample* sample) {
   std::u16string result;
   // Each decoded byte gives at most one unit.
   result.reserve(DecodedLengthBound(text.size()));
-  // Accepted characters that made no whole group yet, which go in front of the next piece.
-  Bytes partial_group;
-  Bytes narrow;
-  narrow.reserve(std::max<std::size_t>(piece_units, 1));
-  ByteStream input;
-  ByteStream output;
-  input.Reserve(narrow.capacity() + 3);
-  output.Reserve(DecodedLengthBound(narrow.capacity() + 3) + 3);
-  std::size_t i = 0;
-  do {
-    const std::size_t end = Base64PieceEnd(text, i, piece_units);
-    narrow.resize(end - i);
-    NarrowBase64Text(text.substr(i, end - i), narrow.data());
-    i = end;
-    const bool last = i == text.size();
-    input.Clear();
-    input.Append(partial_group);
-    input.Append(narrow);
-    // The output already holds the first bytes of a character the last piece left unfinished.
-    DecodeBase64Stream(input, output, alphabet, last ? nullptr : &partial_group);
+  // The first bytes of a character that a piece leaves unfinished stay in the output for the next.
+  DecodeBase64InPieces(text, alphabet, piece_units, [&](ByteStream& output, bool last) {
     const std::span<const std::uint8_t> bytes = output.Content();
     const std::size_t tail = last ? 0 : IncompleteUtf8Tail(bytes);
-    AppendUtf8Text(bytes.first(bytes.size() - tail), result);
+    const std::span<const std::uint8_t> whole = bytes.first(bytes.size() - tail);
+    AppendUtf8Text(whole, result);
+    if (sample != nullptr) sample->Add(whole);
     std::array<std::uint8_t, 3> held;
-    std::copy(bytes.end() - static_cast<std::ptrdiff_t>(tail), bytes.end(), held.begin());
+    std::copy(whole.end(), bytes.end(), held.begin());
     output.Clear();
     output.Append({held.data(), tail});
-  } while (i < text.size());
+  });
   return result;
 }
 

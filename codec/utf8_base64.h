@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "base64_format.h"
+#include "byte_sample.h"
 
 namespace codec {
 
@@ -18,7 +19,9 @@ inline constexpr std::size_t kUtf8PieceUnits = 16384;
 
 std::u16string EncodeUtf8Base64Text(std::u16string_view text, const Base64Format& format,
                                     std::size_t piece_units = kUtf8PieceUnits);
+// `sample`, when given, sees the decoded bytes.
 std::u16string DecodeUtf8Base64Text(std::u16string_view text, Base64Format::Alphabet alphabet,
-                                    std::size_t piece_units = kUtf8PieceUnits);
+                                    std::size_t piece_units = kUtf8PieceUnits,
+                                    ByteSample* sample = nullptr);
 
 }  // namespace codec

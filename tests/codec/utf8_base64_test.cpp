@@ -18,6 +18,7 @@ using testing::ReferenceDecode;
 using testing::ReferenceEncode;
 using testing::ToBytes;
 using testing::ToString;
+using testing::Widen;
 using Alphabet = Base64Format::Alphabet;
 using Lines = Base64Format::Lines;
 
@@ -29,10 +30,6 @@ std::u16string RandomText(std::mt19937& random, std::u16string_view units, std::
   for (char16_t& c : text)
     c = units[pick(random)];
   return text;
-}
-
-std::u16string Widen(std::string_view ascii) {
-  return std::u16string(ascii.begin(), ascii.end());
 }
 
 // The whole text's Base64, written the textbook way.

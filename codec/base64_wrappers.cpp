@@ -1,0 +1,263 @@
+#include "base64_wrappers.h"
+
+#include <algorithm>
+#include <optional>
+
+namespace codec {
+namespace {
+
+constexpr std::u16string_view kPemBegin = u"-----BEGIN ";
+constexpr std::u16string_view kPemEnd = u"-----END ";
+constexpr std::u16string_view kPemDashes = u"-----";
+
+struct Marks {
+  bool backslash = false;
+  bool pem_begin = false;
+};
+
+// Whether the text holds a backslash or a PEM boundary. Each block of units is first tested
+// without a branch per unit, which the compiler vectorises; only a block that holds a backslash
+// or a hyphen is looked at closely, so Base64 text without them costs one quick read.
+Marks FindMarks(std::u16string_view text) {
+  constexpr std::size_t kBlock = 64;
+  Marks marks;
+  for (std::size_t i = 0; i < text.size(); i += kBlock) {
+    const std::u16string_view block = text.substr(i, kBlock);
+    bool hit = false;
+    for (const char16_t c : block)
+      hit |= (c == u'\\') | (c == u'-');
+    if (!hit) continue;
+    for (std::size_t j = 0; j < block.size(); ++j) {
+      if (block[j] == u'\\') marks.backslash = true;
+      if (block[j] == u'-' && text.substr(i + j).starts_with(kPemBegin)) marks.pem_begin = true;
+    }
+    if (marks.backslash && marks.pem_begin) break;
+  }
+  return marks;
+}
+
+char16_t Lower(char16_t c) {
+  return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c;
+}
+
+// Whether `text` starts with `ascii_lower`, letters in either case.
+bool StartsWithNoCase(std::u16string_view text, std::u16string_view ascii_lower) {
+  return text.size() >= ascii_lower.size() &&
+         std::equal(ascii_lower.begin(), ascii_lower.end(), text.begin(),
+                    [](char16_t a, char16_t b) { return a == Lower(b); });
+}
+
+bool EndsWithNoCase(std::u16string_view text, std::u16string_view ascii_lower) {
+  return text.size() >= ascii_lower.size() &&
+         StartsWithNoCase(text.substr(text.size() - ascii_lower.size()), ascii_lower);
+}
+
+bool IsWhiteSpace(char16_t c) {
+  return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n';
+}
+
+std::optional<char16_t> HexDigit(char16_t c) {
+  if (c >= u'0' && c <= u'9') return static_cast<char16_t>(c - u'0');
+  if (Lower(c) >= u'a' && Lower(c) <= u'f') return static_cast<char16_t>(Lower(c) - u'a' + 10);
+  return std::nullopt;
+}
+
+// The escapes that stand for one character, by the letter after the backslash.
+constexpr std::pair<char16_t, char16_t> kSingleEscapes[] = {
+    {u'n', u'\n'}, {u'r', u'\r'}, {u't', u'\t'},  {u'b', u'\b'}, {u'f', u'\f'},
+    {u'v', u'\v'}, {u'/', u'/'},  {u'\\', u'\\'}, {u'"', u'"'},  {u'\'', u'\''},
+};
+
+// The character that the escape at the start of `escape` (a backslash and what follows) stands
+// for, and how many units it takes; nothing when the backslash starts no escape.
+std::optional<std::pair<char16_t, std::size_t>> ReadEscape(std::u16string_view escape) {
+  if (escape.size() < 2) return std::nullopt;
+  for (const auto& [letter, character] : kSingleEscapes) {
+    if (escape[1] == letter) return std::pair{character, std::size_t{2}};
+  }
+  if (escape[1] != u'u' || escape.size() < 6) return std::nullopt;
+  char16_t unit = 0;
+  for (const char16_t digit : escape.substr(2, 4)) {
+    const std::optional<char16_t> value = HexDigit(digit);
+    if (!value) return std::nullopt;
+    unit = static_cast<char16_t>(unit << 4 | *value);
+  }
+  return std::pair{unit, std::size_t{6}};
+}
+
+// `text` with its escapes read into `out`; returns whether there was any.
+bool ReadEscapes(std::u16string_view text, std::u16string& out) {
+  out.clear();
+  out.reserve(text.size());
+  bool any = false;
+  std::size_t i = 0;
+  for (std::size_t backslash; (backslash = text.find(u'\\', i)) != text.npos;) {
+    out.append(text.substr(i, backslash - i));
+    if (const auto escape = ReadEscape(text.substr(backslash))) {
+      out += escape->first;
+      i = backslash + escape->second;
+      any = true;
+    } else {
+      out += u'\\';
+      i = backslash + 1;
+    }
+  }
+  out.append(text.substr(i));
+  return any;
+}
+
+std::string Ascii(std::u16string_view text, bool lower) {
+  std::string ascii;
+  for (const char16_t c : text)
+    ascii += static_cast<char>(lower ? Lower(c) : c);
+  return ascii;
+}
+
+bool IsMediaTypeCharacter(char16_t c) {
+  return c > u' ' && c < 0x7F && c != u'"' && c != u'\'' && c != u'`';
+}
+
+// The Base64 text of a data URI that starts `text`, after white space or a quote: what follows
+// the comma of "data:<media type>[;parameters];base64,", up to the quote that opened it.
+std::optional<std::u16string_view> DataUriPayload(std::u16string_view text,
+                                                  std::string& media_type) {
+  std::size_t i = 0;
+  while (i < text.size() && IsWhiteSpace(text[i]))
+    ++i;
+  char16_t quote = 0;
+  if (i < text.size() && (text[i] == u'"' || text[i] == u'\'' || text[i] == u'`')) {
+    quote = text[i++];
+  }
+  constexpr std::u16string_view kScheme = u"data:";
+  if (!StartsWithNoCase(text.substr(i), kScheme)) return std::nullopt;
+  i += kScheme.size();
+  const std::size_t comma = text.find(u',', i);
+  if (comma == text.npos) return std::nullopt;
+  const std::u16string_view header = text.substr(i, comma - i);
+  if (!EndsWithNoCase(header, u";base64") ||
+      !std::all_of(header.begin(), header.end(), IsMediaTypeCharacter)) {
+    return std::nullopt;
+  }
+  const std::u16string_view type = header.substr(0, header.find(u';'));
+  media_type = type.empty() ? "text/plain" : Ascii(type, true);
+  const std::u16string_view payload = text.substr(comma + 1);
+  return quote == 0 ? payload : payload.substr(0, payload.find(quote));
+}
+
+std::size_t LineEnd(std::u16string_view text, std::size_t from) {
+  return std::min(text.size(), text.find_first_of(u"\r\n", from));
+}
+
+// Past the line break at `at`, if there is one.
+std::size_t PastLineBreak(std::u16string_view text, std::size_t at) {
+  if (at < text.size() && text[at] == u'\r') ++at;
+  if (at < text.size() && text[at] == u'\n') ++at;
+  return at;
+}
+
+bool IsBlank(std::u16string_view line) {
+  return std::all_of(line.begin(), line.end(), IsWhiteSpace);
+}
+
+// A block's contents without the header lines of the old form ("Proc-Type: 4,ENCRYPTED",
+// "DEK-Info: …", continued by lines that start with white space), which end at a blank line.
+// Base64 lines never hold a colon.
+std::u16string_view SkipPemHeaders(std::u16string_view contents) {
+  std::size_t i = 0;
+  while (i < contents.size() && IsWhiteSpace(contents[i]))
+    ++i;
+  if (contents.substr(i, LineEnd(contents, i) - i).find(u':') == contents.npos) return contents;
+  while (i < contents.size()) {
+    const std::size_t end = LineEnd(contents, i);
+    const std::u16string_view line = contents.substr(i, end - i);
+    const bool header = line.find(u':') != line.npos || IsWhiteSpace(line.empty() ? u'x' : line[0]);
+    if (IsBlank(line)) return contents.substr(PastLineBreak(contents, end));
+    if (!header) break;  // no blank line after the headers: the data starts here
+    i = PastLineBreak(contents, end);
+  }
+  return contents.substr(i);
+}
+
+// The label of a boundary line whose text after "-----BEGIN " is `rest`, or nothing when it is
+// not one: printable ASCII up to the closing dashes, on the same line.
+std::optional<std::u16string_view> PemLabel(std::u16string_view rest) {
+  const std::u16string_view line = rest.substr(0, LineEnd(rest, 0));
+  const std::size_t dashes = line.find(kPemDashes);
+  if (dashes == line.npos) return std::nullopt;
+  const std::u16string_view label = line.substr(0, dashes);
+  if (!std::all_of(label.begin(), label.end(), [](char16_t c) { return c >= u' ' && c < 0x7F; })) {
+    return std::nullopt;
+  }
+  return label;
+}
+
+// Appends the contents of the PEM blocks in `text` to `out` and adds their labels; returns whether
+// there was any block. A block with no end line runs to the end of the text.
+bool ReadPemBlocks(std::u16string_view text, std::u16string& out,
+                   std::vector<std::string>& labels) {
+  bool any = false;
+  std::size_t i = 0;
+  for (std::size_t begin; (begin = text.find(kPemBegin, i)) != text.npos;) {
+    const std::size_t label_start = begin + kPemBegin.size();
+    const std::optional<std::u16string_view> label = PemLabel(text.substr(label_start));
+    if (!label) {
+      i = label_start;
+      continue;
+    }
+    const std::size_t contents_start = LineEnd(text, label_start);
+    const std::size_t end = std::min(text.size(), text.find(kPemEnd, contents_start));
+    out.append(SkipPemHeaders(text.substr(contents_start, end - contents_start)));
+    out += u'\n';
+    const std::string name = Ascii(*label, false);
+    if (std::find(labels.begin(), labels.end(), name) == labels.end()) labels.push_back(name);
+    any = true;
+    i = LineEnd(text, end);
+  }
+  return any;
+}
+
+}  // namespace
+
+std::string Base64Wrappers::ContentType() const {
+  if (data_uri) return media_type;
+  if (pem_labels.size() != 1) return {};
+  // The labels of RFC 7468, by the media types their DER contents have.
+  static constexpr std::pair<std::string_view, std::string_view> kPemTypes[] = {
+      {"CERTIFICATE", "application/pkix-cert"},
+      {"X509 CRL", "application/pkix-crl"},
+      {"CERTIFICATE REQUEST", "application/pkcs10"},
+      {"NEW CERTIFICATE REQUEST", "application/pkcs10"},
+      {"PKCS7", "application/pkcs7-mime"},
+      {"CMS", "application/pkcs7-mime"},
+      {"PRIVATE KEY", "application/pkcs8"},
+      {"ENCRYPTED PRIVATE KEY", "application/pkcs8-encrypted"},
+  };
+  for (const auto& [label, type] : kPemTypes) {
+    if (pem_labels.front() == label) return std::string(type);
+  }
+  return {};
+}
+
+std::u16string_view UnwrapBase64(std::u16string_view text, std::u16string& storage,
+                                 Base64Wrappers* found) {
+  Base64Wrappers wrappers;
+  const Marks marks = FindMarks(text);
+  if (marks.backslash && ReadEscapes(text, storage)) {
+    wrappers.escapes = true;
+    text = storage;
+  }
+  if (const auto payload = DataUriPayload(text, wrappers.media_type)) {
+    wrappers.data_uri = true;
+    text = *payload;
+  } else if (marks.pem_begin) {
+    std::u16string contents;
+    if (ReadPemBlocks(text, contents, wrappers.pem_labels)) {
+      storage = std::move(contents);
+      text = storage;
+    }
+  }
+  if (found != nullptr) *found = std::move(wrappers);
+  return text;
+}
+
+}  // namespace codec

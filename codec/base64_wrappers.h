@@ -1,0 +1,45 @@
+// The wrappers that Base64 text is often pasted in, read as what they are rather than as data.
+//
+// The decoder drops every character outside the Base64 alphabet, but the words of a wrapper are
+// made of Base64 letters: decoded as data they add bytes in front and shift every group after
+// them. Three wrappers are recognised, in this order:
+//  - backslash escapes of a string literal (JSON, JavaScript, C, Python): "\n", "\r", "\t", "\b",
+//    "\f" and "\v" are control characters, "\/", "\\", "\"" and "\'" the character after the
+//    backslash, and "\uXXXX" the character it names. A backslash before anything else stays as it
+//    is (the decoder drops it, as it always has);
+//  - a data URI at the start of the text (after white space or a quote): "data:", a media type
+//    and parameters ending in ";base64,", then the Base64 text, up to the quote that opened it;
+//  - PEM blocks (RFC 7468) from "-----BEGIN <label>-----" to "-----END <label>-----": only their
+//    contents, in order, and not the "Name: value" header lines of the old form (RFC 1421) that
+//    end at the first blank line.
+// Text with none of them is the Base64 text as it stands, found so at little more than the cost of
+// reading it once.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace codec {
+
+struct Base64Wrappers {
+  bool escapes = false;
+  bool data_uri = false;
+  // The data URI's media type in lower case, such as "image/png" ("text/plain" when it names none).
+  std::string media_type;
+  // Each PEM label once, in the order of the blocks, such as "CERTIFICATE".
+  std::vector<std::string> pem_labels;
+
+  bool Any() const { return escapes || data_uri || !pem_labels.empty(); }
+  // The type the wrapper names for its content: the data URI's media type, or the PEM label's
+  // when it is a well-known one; empty otherwise.
+  std::string ContentType() const;
+  bool operator==(const Base64Wrappers&) const = default;
+};
+
+// The Base64 text inside `text`: `text` itself when it has no wrapper, or a view into `storage`,
+// which holds the text with its wrappers read. `found` (when given) says what was read.
+std::u16string_view UnwrapBase64(std::u16string_view text, std::u16string& storage,
+                                 Base64Wrappers* found = nullptr);
+
+}  // namespace codec
