@@ -1,6 +1,7 @@
 #include "Memo.h"
 
 #include <QContextMenuEvent>
+#include <QDropEvent>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMimeData>
@@ -68,6 +69,17 @@ void ProbeMemory(double bytes) {
   void* volatile probe = std::malloc(static_cast<std::size_t>(bytes));
   if (probe == nullptr) throw std::bad_alloc();
   std::free(probe);
+}
+
+// The local files a drag carries; empty unless every item is one.
+QStringList LocalFiles(const QMimeData* data) {
+  QStringList paths;
+  if (data == nullptr || !data->hasUrls()) return {};
+  for (const QUrl& url : data->urls()) {
+    if (!url.isLocalFile()) return {};
+    paths << url.toLocalFile();
+  }
+  return paths;
 }
 
 }  // namespace
@@ -201,6 +213,7 @@ void TMemo::inputMethodEvent(QInputMethodEvent* event) {
 }
 
 void TMemo::contextMenuEvent(QContextMenuEvent* event) {
+  emit ContextMenuOpening();
   const std::unique_ptr<QMenu> menu(createStandardContextMenu(event->pos()));
   if (!actions().isEmpty()) {
     menu->addSeparator();
@@ -219,6 +232,32 @@ void TMemo::KeepBlockBounded() {
     cursor.insertBlock(QTextBlockFormat(), FormatFor(BreakKind::Soft));
     cursor.endEditBlock();
   }
+}
+
+void TMemo::dragEnterEvent(QDragEnterEvent* event) {
+  if (LocalFiles(event->mimeData()).isEmpty()) {
+    QPlainTextEdit::dragEnterEvent(event);
+    return;
+  }
+  event->acceptProposedAction();
+}
+
+void TMemo::dragMoveEvent(QDragMoveEvent* event) {
+  if (LocalFiles(event->mimeData()).isEmpty()) {
+    QPlainTextEdit::dragMoveEvent(event);
+    return;
+  }
+  event->acceptProposedAction();
+}
+
+void TMemo::dropEvent(QDropEvent* event) {
+  const QStringList paths = LocalFiles(event->mimeData());
+  if (paths.isEmpty()) {
+    QPlainTextEdit::dropEvent(event);
+    return;
+  }
+  event->acceptProposedAction();
+  emit FilesDropped(paths);
 }
 
 QMimeData* TMemo::createMimeDataFromSelection() const {

@@ -12,6 +12,8 @@
 // - Fast: a paragraph longer than a display block is shown as several blocks joined by soft
 //   breaks, so no edit, paste or command lays out more than a block or a screen at a time.
 // - The context menu is Qt's own, with the actions added to the memo (QWidget::addAction) below.
+// - A drop of local files is not text to insert: the memo hands the files on (FilesDropped). Any
+//   other drop is Qt's own text drop.
 // - Safe when memory runs out: before a command or a paste touches the document, the memory the
 //   new text will need is asked for first, so a shortage throws std::bad_alloc while the text is
 //   still whole. Qt's text document itself does not survive a failed allocation half-way.
@@ -37,12 +39,21 @@ class TMemo : public QPlainTextEdit {
   // The exact characters between two document positions, with breaks as `outgoing` says.
   QString ExactText(int from, int to, OutgoingBreaks outgoing = OutgoingBreaks::Exact) const;
 
+ signals:
+  // Local files were dropped on the memo.
+  void FilesDropped(const QStringList& paths);
+  // The context menu is about to open, so that its actions can be brought up to date.
+  void ContextMenuOpening();
+
  protected:
   void keyPressEvent(QKeyEvent* event) override;
   void inputMethodEvent(QInputMethodEvent* event) override;
   // Qt's own entries, then, under a separator, the actions added to the memo (the window's
   // choices).
   void contextMenuEvent(QContextMenuEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dragMoveEvent(QDragMoveEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
   QMimeData* createMimeDataFromSelection() const override;
   void insertFromMimeData(const QMimeData* source) override;
 

@@ -8,6 +8,9 @@
 #include <algorithm>
 
 #include "Choices.h"
+#include "DecodeNotes.h"
+#include "FileActions.h"
+#include "WaitCursor.h"
 #include "base64.h"
 #include "ui_Unit1.h"
 
@@ -20,11 +23,6 @@ namespace {
 // The publisher's site. The update page is where users fetch new versions, so it is reached over
 // https: over plain http anyone on the network could swap what they download.
 const QString kPublisherSite = QStringLiteral("https://www.tessalune.com/");
-
-const QString kUtf8Hint =
-    QStringLiteral("这段文字像是 UTF-8 编码：可在右键菜单「文本编码」中选择 UTF-8");
-const QString kUrlSafeHint =
-    QStringLiteral("这段 Base64 含 URL 安全字符（- _）：可在右键菜单中选择「URL 安全字母表」");
 
 // A memo's text as the codec takes it, without a copy: both are UTF-16.
 std::u16string_view CodecView(const QString& text) {
@@ -44,6 +42,7 @@ TForm1::TForm1(QWidget* parent, Converters converters)
       choices_(new TChoices(this)) {
   Form1 = this;
   ui->setupUi(this);
+  files_ = new TFileActions(this, ui->Memo2, choices_);
   // Every control draws in the window's font. A style sheet gives each control it styles the
   // application's font, so that font is made the window's too.
   QApplication::setFont(font());
@@ -67,10 +66,20 @@ TForm1::TForm1(QWidget* parent, Converters converters)
   connect(ui->Button2, &QPushButton::clicked, this, &TForm1::Button2Click);
   connect(ui->Button3, &QPushButton::clicked, this, &TForm1::Button3Click);
   connect(ui->Button4, &QPushButton::clicked, this, &TForm1::Button4Click);
-  // Both memos offer the same choices, which apply to both commands.
-  ui->Memo1->addActions(choices_->MenuActions());
-  ui->Memo2->addActions(choices_->MenuActions());
+  // Both memos offer the same choices, which apply to both commands, and the file commands, whose
+  // shortcuts work wherever the focus is in the window.
+  for (TMemo* memo : {ui->Memo1, ui->Memo2}) {
+    memo->addActions(choices_->MenuActions());
+    memo->addActions(files_->MenuActions());
+    connect(memo, &TMemo::FilesDropped, files_, &TFileActions::DropFiles);
+    connect(memo, &TMemo::ContextMenuOpening, files_, &TFileActions::UpdateActions);
+  }
+  addActions(files_->MenuActions());
   connect(choices_, &TChoices::Changed, this, [this] { ShowStatus(); });
+  connect(files_, &TFileActions::Status, ui->StatusBar1, [this](const QString& message) {
+    ui->StatusBar1->showMessage(message);
+    ui->StatusBar1->setToolTip(message);
+  });
   FormCreate(this);
   // The user comes to type or paste text, so the upper memo has the focus from the start.
   ui->Memo1->setFocus();
@@ -96,6 +105,7 @@ void TForm1::Button2Click() {
 }
 
 void TForm1::Button3Click() {
+  WaitCursor wait;
   const QString text = ui->Memo1->ExactText();
   ui->Memo2->SetExactText(
       converters_.encode(CodecView(text), choices_->Encoding(), choices_->Format()));
@@ -103,6 +113,7 @@ void TForm1::Button3Click() {
 }
 
 void TForm1::Button4Click() {
+  WaitCursor wait;
   const QString base64 = ui->Memo2->ExactText();
   codec::DecodeHints hints;
   ui->Memo1->SetExactText(
@@ -111,11 +122,10 @@ void TForm1::Button4Click() {
 }
 
 void TForm1::ShowStatus(const codec::DecodeHints& hints) {
-  // The alphabet comes first: Base64 text read with the wrong one decodes to the wrong bytes.
-  QString status = choices_->Summary();
-  if (hints.looks_like_utf8) status = kUtf8Hint;
-  if (hints.looks_url_safe) status = kUrlSafeHint;
-  ui->StatusBar1->showMessage(status);
+  // The strip has room for one; its tooltip shows them all.
+  const QStringList notes = DecodeNotes(hints);
+  ui->StatusBar1->showMessage(notes.isEmpty() ? choices_->Summary() : notes.constFirst());
+  ui->StatusBar1->setToolTip(notes.join(u'\n'));
 }
 
 QString TForm1::UpdateAddress() const {

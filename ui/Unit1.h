@@ -13,7 +13,7 @@
 // The window reads and writes the memos only through their exact text (Memo.h): what a command
 // puts into a memo is what the next command reads from it, character for character. The text
 // encoding and Base64 format the commands use are the user's choices (Choices.h), offered in
-// both memos' context menus.
+// both memos' context menus, with the commands for files (FileActions.h).
 #pragma once
 
 #include <QString>
@@ -28,6 +28,7 @@ namespace Ui {
 class TForm1;
 }
 class TChoices;
+class TFileActions;
 
 class TForm1 : public QWidget {
   Q_OBJECT
@@ -54,13 +55,14 @@ class TForm1 : public QWidget {
   void Button2Click();
   void Button3Click();
   void Button4Click();
-  // The status strip shows a hint from the last 解密 if there is one, otherwise the choices
-  // that differ from the defaults, otherwise nothing.
+  // The status strip shows the weightiest hint or note from the last 解密 if there is one,
+  // otherwise the choices that differ from the defaults, otherwise nothing.
   void ShowStatus(const codec::DecodeHints& hints = {});
 
   std::unique_ptr<Ui::TForm1> ui;
   Converters converters_;
   TChoices* choices_;
+  TFileActions* files_;
 };
 
 // The window, from the start of its creation to its end.

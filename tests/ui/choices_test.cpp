@@ -26,7 +26,8 @@ class ChoicesTest : public QObject {
     qFatal("no action %s", qPrintable(text));
   }
   void Choose(const QString& text) { Action(text)->trigger(); }
-  QString Status() const { return form->findChild<QStatusBar*>("StatusBar1")->currentMessage(); }
+  QStatusBar* StatusBar() const { return form->findChild<QStatusBar*>("StatusBar1"); }
+  QString Status() const { return StatusBar()->currentMessage(); }
   QString Encode(const QString& text) {
     Memo("Memo1")->SetExactText(text);
     QTest::mouseClick(form->findChild<QPushButton*>("Button3"), Qt::LeftButton);
@@ -72,10 +73,11 @@ class ChoicesTest : public QObject {
       for (const char* qt_entry : {"撤消", "重做", "剪切", "复制", "粘贴", "删除", "全选"}) {
         QVERIFY2(menu.contains(QString::fromUtf8(qt_entry)), qPrintable(menu));
       }
-      QVERIFY2(menu.endsWith("| 文本编码 URL 安全字母表（- _） 每 76 个字符换行"),
+      QVERIFY2(menu.endsWith("| 文本编码 URL 安全字母表（- _） 每 76 个字符换行 | 加密文件… "
+                             "将解密结果另存为… 复制为图像 复制为 data: URI"),
                qPrintable(menu));
       // Both menus share the window's actions.
-      QCOMPARE(last, Action(QStringLiteral("每 76 个字符换行")));
+      QCOMPARE(last, Action(QStringLiteral("复制为 data: URI")));
     }
     const QList<QAction*> encodings = Action(QStringLiteral("文本编码"))->menu()->actions();
     QCOMPARE(encodings.size(), 4 + 1 + 14);
@@ -157,10 +159,26 @@ class ChoicesTest : public QObject {
                                          << "UTF-8";
     QTest::newRow("GBK read as GBK") << QStringList() << "1tDOxA==" << QString();
     QTest::newRow("ASCII only") << QStringList() << "TWFu" << QString();
-    QTest::newRow("URL-safe read as standard") << QStringList() << "-_8=" << url_safe;
-    QTest::newRow("URL-safe read as URL-safe") << QStringList{"URL 安全字母表（- _）"} << "-_8="
+    // "ab~ab?" in URL-safe Base64.
+    QTest::newRow("URL-safe read as standard") << QStringList() << "YWJ-YWI_" << url_safe;
+    QTest::newRow("URL-safe read as URL-safe") << QStringList{"URL 安全字母表（- _）"} << "YWJ-YWI_"
                                                << "URL 安全";
-    QTest::newRow("both alphabets") << QStringList() << "-+8=" << QString();
+    QTest::newRow("both alphabets") << QStringList() << "YWJ+YWI-" << QString();
+    // The alphabet comes first, even when the bytes it gives are no text.
+    QTest::newRow("URL-safe, read as no text") << QStringList() << "-_8=" << url_safe;
+    const QString png_hint =
+        QStringLiteral("解密结果不是文本：PNG 图像，8 字节（右键菜单可另存为文件）");
+    QTest::newRow("PNG") << QStringList() << "iVBORw0KGgo=" << png_hint;
+    QTest::newRow("PNG in a data URI, its note second")
+        << QStringList() << "data:image/png;base64,iVBORw0KGgo=" << png_hint;
+    QTest::newRow("text in a data URI")
+        << QStringList() << "data:text/plain;base64,TWFu"
+        << QStringLiteral("已跳过 data: URI 头部（text/plain）");
+    QTest::newRow("PEM") << QStringList()
+                         << "-----BEGIN CERTIFICATE-----\r\nTWFu\r\n-----END CERTIFICATE-----"
+                         << QStringLiteral("已跳过 PEM 边界行（CERTIFICATE）");
+    QTest::newRow("escapes") << QStringList() << "TW\\nFu"
+                             << QStringLiteral("已按转义字符（\\n 等）读取");
   }
 
   void hintsAfterDecodingAppearOnlyWhenTheyShould() {
@@ -171,10 +189,27 @@ class ChoicesTest : public QObject {
       Choose(choice);
     Decode(base64);
     QCOMPARE(Status(), status);
+    // The tooltip holds every hint and note, the one shown first.
+    const QString tooltip = StatusBar()->toolTip();
+    if (!tooltip.isEmpty()) QCOMPARE(tooltip.section(u'\n', 0, 0), status);
     // The next command clears the hint; the choices stay shown (every row with a choice shows
     // it rather than a hint).
     Encode(QStringLiteral("x"));
     QCOMPARE(Status(), choices.isEmpty() ? QString() : status);
+  }
+
+  void textInAnotherEncodingIsNamedAsSuch() {
+    Choose(QStringLiteral("UTF-8"));
+    QCOMPARE(Decode(QStringLiteral("1tDOxA==")), QStringLiteral("\uFFFD\uFFFD\uFFFD\uFFFD"));
+    QCOMPARE(Status(),
+             QStringLiteral("解密结果不是所选编码的文本（4 字节）：可在右键菜单「文本编码」中另选"));
+  }
+
+  void statusTooltipHoldsEveryHintAndNote() {
+    Decode(QStringLiteral("\"data:image/png;base64,iVBORw0KGgo\\u003d\""));
+    QCOMPARE(StatusBar()->toolTip(),
+             QStringLiteral("解密结果不是文本：PNG 图像，8 字节（右键菜单可另存为文件）\n"
+                            "已跳过 data: URI 头部（image/png）\n已按转义字符（\\n 等）读取"));
   }
 
   void choicesLastForTheSessionOnly() {

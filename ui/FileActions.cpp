@@ -1,0 +1,220 @@
+#include "FileActions.h"
+
+#include <QAction>
+#include <QBuffer>
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QImage>
+#include <QImageReader>
+#include <QMessageBox>
+#include <QMimeType>
+#include <QSaveFile>
+#include <algorithm>
+#include <optional>
+
+#include "Choices.h"
+#include "ContentType.h"
+#include "Memo.h"
+#include "Unit1.h"
+#include "WaitCursor.h"
+
+namespace {
+
+// Enough Base64 text to tell an image by its start.
+constexpr int kImageProbeCharacters = 16 * 1024;
+
+QByteArray RawBytes(std::span<const std::uint8_t> bytes) {
+  return QByteArray::fromRawData(reinterpret_cast<const char*>(bytes.data()),
+                                 static_cast<qsizetype>(bytes.size()));
+}
+
+std::span<const std::uint8_t> Head(const codec::Bytes& bytes) {
+  return std::span(bytes).first(std::min(bytes.size(), codec::ByteSample::kHeadLength));
+}
+
+std::u16string_view CodecView(const QString& text) {
+  return {reinterpret_cast<const char16_t*>(text.utf16()), static_cast<std::size_t>(text.size())};
+}
+
+// The file's bytes exactly as stored, or nothing with the system's reason in `error`. A file too
+// large for memory throws std::bad_alloc before anything has changed.
+std::optional<codec::Bytes> ReadFileBytes(const QString& path, QString& error) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) {
+    error = file.errorString();
+    return std::nullopt;
+  }
+  codec::Bytes bytes;
+  bytes.reserve(static_cast<std::size_t>(std::max<qint64>(file.size(), 0)));
+  // A file that is not what its size says (a pipe, a file still growing) is read to its end.
+  constexpr qint64 kMinimumRead = 1 << 20;
+  for (;;) {
+    const std::size_t held = bytes.size();
+    const qint64 want = std::max(kMinimumRead, file.size() - static_cast<qint64>(held));
+    bytes.resize(held + static_cast<std::size_t>(want));
+    const qint64 got = file.read(reinterpret_cast<char*>(bytes.data() + held), want);
+    if (got < 0) {
+      error = file.errorString();
+      return std::nullopt;
+    }
+    bytes.resize(held + static_cast<std::size_t>(got));
+    if (got == 0) return bytes;
+  }
+}
+
+}  // namespace
+
+TFileActions::TFileActions(QWidget* window, TMemo* base64_memo, const TChoices* choices)
+    : QObject(window),
+      window_(window),
+      memo_(base64_memo),
+      choices_(choices),
+      folder_(QDir::homePath()),
+      separator_(new QAction(this)),
+      encode_file_(new QAction(QStringLiteral("加密文件…"), this)),
+      save_decoded_(new QAction(QStringLiteral("将解密结果另存为…"), this)),
+      copy_image_(new QAction(QStringLiteral("复制为图像"), this)),
+      copy_data_uri_(new QAction(QStringLiteral("复制为 data: URI"), this)) {
+  separator_->setSeparator(true);
+  encode_file_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+  save_decoded_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+  connect(encode_file_, &QAction::triggered, this, &TFileActions::EncodeFileFromDialog);
+  connect(save_decoded_, &QAction::triggered, this, &TFileActions::SaveDecoded);
+  connect(copy_image_, &QAction::triggered, this, &TFileActions::CopyAsImage);
+  connect(copy_data_uri_, &QAction::triggered, this, &TFileActions::CopyAsDataUri);
+}
+
+QList<QAction*> TFileActions::MenuActions() const {
+  return {separator_, encode_file_, save_decoded_, copy_image_, copy_data_uri_};
+}
+
+void TFileActions::DropFiles(const QStringList& paths) {
+  if (paths.size() != 1) {
+    QMessageBox::information(window_, AppTitle,
+                             QStringLiteral("一次只能加密一个文件：请只拖入一个文件。"));
+    return;
+  }
+  EncodeFile(paths.constFirst());
+}
+
+void TFileActions::UpdateActions() {
+  const int end = std::min(memo_->document()->characterCount() - 1, kImageProbeCharacters);
+  const QString start = memo_->ExactText(0, end);
+  const codec::Bytes bytes =
+      codec::DecodeBase64Bytes(CodecView(start), choices_->Format().alphabet);
+  QBuffer buffer;
+  buffer.setData(RawBytes(bytes));
+  buffer.open(QIODevice::ReadOnly);
+  copy_image_->setEnabled(QImageReader(&buffer).canRead());
+}
+
+void TFileActions::EncodeFileFromDialog() {
+  const QString path = ChooseFile(QFileDialog::AcceptOpen, QStringLiteral("加密文件"));
+  if (!path.isEmpty()) EncodeFile(path);
+}
+
+void TFileActions::EncodeFile(const QString& path) {
+  QString error;
+  QString description;
+  {
+    WaitCursor wait;
+    std::u16string base64;
+    {
+      const std::optional<codec::Bytes> bytes = ReadFileBytes(path, error);
+      if (bytes) {
+        description = BytesDescription(FileContentType(path, Head(*bytes)), bytes->size());
+        base64 = codec::EncodeBase64Bytes(*bytes, choices_->Format());
+      }
+    }
+    if (error.isEmpty()) memo_->SetExactText(QStringView(base64.data(), base64.size()));
+  }
+  const QString name = QFileInfo(path).fileName();
+  if (!error.isEmpty()) {
+    ShowFailure(QStringLiteral("无法读取文件“%1”：%2").arg(name, error));
+    return;
+  }
+  emit Status(QStringLiteral("已加密文件 %1（%2）").arg(name, description));
+}
+
+codec::Bytes TFileActions::DecodedBytes(codec::Base64Wrappers* wrappers) const {
+  const QString base64 = memo_->ExactText();
+  return codec::DecodeBase64Bytes(CodecView(base64), choices_->Format().alphabet, wrappers);
+}
+
+void TFileActions::SaveDecoded() {
+  codec::Base64Wrappers wrappers;
+  std::optional<WaitCursor> wait(std::in_place);
+  const codec::Bytes bytes = DecodedBytes(&wrappers);
+  const QMimeType type = ContentType(Head(bytes), wrappers);
+  wait.reset();
+  if (bytes.empty()) {
+    emit Status(QStringLiteral("没有可保存的解密结果：下方文本框中没有 Base64 文本"));
+    return;
+  }
+  const QString path = ChooseFile(QFileDialog::AcceptSave, QStringLiteral("将解密结果另存为"),
+                                  QStringLiteral("解密结果.") + FileSuffix(type));
+  if (path.isEmpty()) return;
+  QSaveFile file(path);
+  wait.emplace();
+  // QSaveFile writes beside the target and puts it in place only when every byte is written, so a
+  // failure leaves no half-written file and an existing one as it was.
+  const bool saved = file.open(QIODevice::WriteOnly) &&
+                     file.write(RawBytes(bytes)) == static_cast<qint64>(bytes.size()) &&
+                     file.commit();
+  wait.reset();
+  const QString name = QFileInfo(path).fileName();
+  if (!saved) {
+    ShowFailure(QStringLiteral("无法保存文件“%1”：%2").arg(name, file.errorString()));
+    return;
+  }
+  emit Status(QStringLiteral("已保存 %1（%2）").arg(name, BytesDescription(type, bytes.size())));
+}
+
+void TFileActions::CopyAsImage() {
+  WaitCursor wait;
+  const QImage image = QImage::fromData(RawBytes(DecodedBytes(nullptr)));
+  if (image.isNull()) {
+    emit Status(QStringLiteral("解密结果不是可以读取的图像"));
+    return;
+  }
+  QGuiApplication::clipboard()->setImage(image);
+  emit Status(QStringLiteral("已复制图像（%1 × %2 像素）").arg(image.width()).arg(image.height()));
+}
+
+void TFileActions::CopyAsDataUri() {
+  WaitCursor wait;
+  codec::Base64Wrappers wrappers;
+  const codec::Bytes bytes = DecodedBytes(&wrappers);
+  const codec::TextEncoding encoding = choices_->Encoding();
+  const bool text = encoding.ReadsAsText(Head(bytes), bytes.size() <= Head(bytes).size());
+  const QString type =
+      text ? QStringLiteral("text/plain;charset=") + QString::fromStdString(encoding.CharsetName())
+           : ContentType(Head(bytes), wrappers).name();
+  // Data URIs take the standard alphabet on one line, whatever the memo's format.
+  const std::u16string base64 =
+      codec::EncodeBase64Bytes(bytes, {codec::Base64Format::Lines::Unwrapped, {}});
+  QGuiApplication::clipboard()->setText(QStringLiteral("data:") + type +
+                                        QStringLiteral(";base64,") +
+                                        QString::fromStdU16String(base64));
+  emit Status(QStringLiteral("已复制 data: URI（%1）").arg(type));
+}
+
+QString TFileActions::ChooseFile(QFileDialog::AcceptMode mode, const QString& caption,
+                                 const QString& proposed_name) {
+  QFileDialog dialog(window_, caption, folder_);
+  dialog.setAcceptMode(mode);
+  dialog.setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile
+                                                     : QFileDialog::AnyFile);
+  if (!proposed_name.isEmpty()) dialog.selectFile(QDir(folder_).filePath(proposed_name));
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+  const QString path = dialog.selectedFiles().constFirst();
+  folder_ = QFileInfo(path).absolutePath();
+  return path;
+}
+
+void TFileActions::ShowFailure(const QString& message) const {
+  QMessageBox::warning(window_, AppTitle, message);
+}

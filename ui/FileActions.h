@@ -1,0 +1,68 @@
+// TFileActions, the window's commands for bytes that are not text, in both memos' context menus
+// below the choices:
+//  - "加密文件…" (Ctrl+O, or a file dropped on either memo): the file's bytes, exactly as stored,
+//    become Base64 text in the chosen format in the lower memo, as one undoable step;
+//  - "将解密结果另存为…" (Ctrl+S): the lower memo's Base64 text, its wrappers read, decoded into a
+//    file, written atomically;
+//  - "复制为图像": the decoded bytes as an image on the clipboard, when Qt can read them as one;
+//  - "复制为 data: URI": the decoded bytes as a data URI on the clipboard.
+// Files are touched only through these commands. A file that can't be read or written gives a
+// message box with the system's reason and changes nothing; exhausted memory is an exception like
+// any other command's (the window says so). The folder of the last file dialog is kept for the
+// session only.
+#pragma once
+
+#include <QFileDialog>
+#include <QList>
+#include <QObject>
+#include <QString>
+
+#include "base64.h"
+
+class QAction;
+class TChoices;
+class TMemo;
+
+class TFileActions : public QObject {
+  Q_OBJECT
+
+ public:
+  // Files go into and come out of `base64_memo`, in the format and encoding of `choices`.
+  TFileActions(QWidget* window, TMemo* base64_memo, const TChoices* choices);
+
+  // The four commands, after a separator.
+  QList<QAction*> MenuActions() const;
+
+  // Encodes the one dropped file; refuses several with a message.
+  void DropFiles(const QStringList& paths);
+  // Enables "复制为图像" when the lower memo's bytes start as an image that Qt reads; called as a
+  // context menu opens, so only the start of the text is decoded.
+  void UpdateActions();
+
+ signals:
+  // What a command did, for the status strip.
+  void Status(const QString& message);
+
+ private:
+  void EncodeFileFromDialog();
+  void EncodeFile(const QString& path);
+  void SaveDecoded();
+  void CopyAsImage();
+  void CopyAsDataUri();
+  // The lower memo's Base64 text decoded, its wrappers read.
+  codec::Bytes DecodedBytes(codec::Base64Wrappers* wrappers) const;
+  // A file chosen in a dialog that opens in the last dialog's folder; empty when cancelled.
+  QString ChooseFile(QFileDialog::AcceptMode mode, const QString& caption,
+                     const QString& proposed_name = {});
+  void ShowFailure(const QString& message) const;
+
+  QWidget* window_;
+  TMemo* memo_;
+  const TChoices* choices_;
+  QString folder_;
+  QAction* separator_;
+  QAction* encode_file_;
+  QAction* save_decoded_;
+  QAction* copy_image_;
+  QAction* copy_data_uri_;
+};
