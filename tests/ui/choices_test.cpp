@@ -171,9 +171,8 @@ class ChoicesTest : public QObject {
     QTest::newRow("PNG") << QStringList() << "iVBORw0KGgo=" << png_hint;
     QTest::newRow("PNG in a data URI, its note second")
         << QStringList() << "data:image/png;base64,iVBORw0KGgo=" << png_hint;
-    QTest::newRow("text in a data URI")
-        << QStringList() << "data:text/plain;base64,TWFu"
-        << QStringLiteral("已跳过 data: URI 头部（text/plain）");
+    QTest::newRow("text in a data URI") << QStringList() << "data:text/plain;base64,TWFu"
+                                        << QStringLiteral("已跳过 data: URI 头部（text/plain）");
     QTest::newRow("PEM") << QStringList()
                          << "-----BEGIN CERTIFICATE-----\r\nTWFu\r\n-----END CERTIFICATE-----"
                          << QStringLiteral("已跳过 PEM 边界行（CERTIFICATE）");
@@ -201,8 +200,8 @@ class ChoicesTest : public QObject {
   void textInAnotherEncodingIsNamedAsSuch() {
     Choose(QStringLiteral("UTF-8"));
     QCOMPARE(Decode(QStringLiteral("1tDOxA==")), QStringLiteral("\uFFFD\uFFFD\uFFFD\uFFFD"));
-    QCOMPARE(Status(),
-             QStringLiteral("解密结果不是所选编码的文本（4 字节）：可在右键菜单「文本编码」中另选"));
+    QCOMPARE(Status(), QStringLiteral(
+                           "解密结果不是所选编码的文本（4 字节）：可在右键菜单「文本编码」中另选"));
   }
 
   void statusTooltipHoldsEveryHintAndNote() {

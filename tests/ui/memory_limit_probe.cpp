@@ -1,13 +1,19 @@
 // Runs one big command or paste in the real window and tells how it ended, for running under an
 // address-space limit (tests/ui/memory_limits.sh):
-//   memory_limit_probe encode|decode|paste CHARACTERS
+//   memory_limit_probe encode|decode|paste|encode-file CHARACTERS
+// (encode-file drops a file of CHARACTERS bytes on the upper memo).
 // Prints "result" when the command finished with the right text, "out of memory" when it showed
 // the "Out of memory." box and left both memos as they were, and "no room to start" when the
 // text could not even be put into the window. Exits 1 when the memos hold anything else; a crash
 // is the failure this is here to catch.
 #include <QApplication>
 #include <QClipboard>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QPushButton>
+#include <QTemporaryFile>
+#include <QTimer>
+#include <QUrl>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -16,6 +22,7 @@
 #include "Memo.h"
 #include "Unit1.h"
 #include "base64.h"
+#include "base64_stream.h"
 #include "message_box_capture.h"
 
 namespace {
@@ -42,7 +49,7 @@ int Report(const char* outcome, bool consistent) {
 
 int main(int argc, char** argv) {
   if (argc != 3) {
-    std::fprintf(stderr, "usage: %s encode|decode|paste CHARACTERS\n", argv[0]);
+    std::fprintf(stderr, "usage: %s encode|decode|paste|encode-file CHARACTERS\n", argv[0]);
     return 2;
   }
   Application application(argc, argv);
@@ -55,13 +62,18 @@ int main(int argc, char** argv) {
   auto* memo1 = form.findChild<TMemo*>(QStringLiteral("Memo1"));
   auto* memo2 = form.findChild<TMemo*>(QStringLiteral("Memo2"));
   QString source;
+  QTemporaryFile file;
   try {
-    source = SampleText(length);
+    if (std::strcmp(what, "encode-file") == 0) {
+      if (!file.open() || file.write(QByteArray(length, 'x')) != length || !file.flush()) return 1;
+    } else {
+      source = SampleText(length);
+    }
     if (std::strcmp(what, "decode") == 0) {
       memo2->SetExactText(codec::EncodeBase64Text(View(source)));
     } else if (std::strcmp(what, "encode") == 0) {
       memo1->SetExactText(source);
-    } else {
+    } else if (std::strcmp(what, "paste") == 0) {
       QApplication::clipboard()->setText(source);
     }
     QApplication::processEvents();
@@ -81,8 +93,18 @@ int main(int argc, char** argv) {
     } else if (std::strcmp(what, "decode") == 0) {
       QMetaObject::invokeMethod(form.findChild<QPushButton*>(QStringLiteral("Button4")), "click",
                                 Qt::QueuedConnection);
-    } else {
+    } else if (std::strcmp(what, "paste") == 0) {
       QMetaObject::invokeMethod(memo2, "paste", Qt::QueuedConnection);
+    } else {
+      QTimer::singleShot(0, memo1, [&] {
+        QMimeData files;
+        files.setUrls({QUrl::fromLocalFile(file.fileName())});
+        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &files, Qt::LeftButton,
+                              Qt::NoModifier);
+        QApplication::sendEvent(memo1->viewport(), &enter);
+        QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(memo1->viewport(), &drop);
+      });
     }
     QApplication::processEvents();
     memo1->repaint();
@@ -97,6 +119,10 @@ int main(int argc, char** argv) {
   // Checked by length: comparing whole texts would need more memory than the limit may allow.
   if (std::strcmp(what, "decode") == 0) {
     return Report("result", memo1->ExactText().size() == source.size());
+  }
+  if (std::strcmp(what, "encode-file") == 0) {
+    const auto lines = static_cast<qsizetype>(codec::EncodedLength(length));
+    return Report("result", memo2->ExactText().size() == lines);
   }
   return Report("result", !untouched);
 }

@@ -2,7 +2,7 @@
 # Runs one of the window's big operations under a ladder of address-space limits, from too little
 # to start up to enough to finish, and fails when any run ends in anything but the result, the
 # "Out of memory." box with both memos as they were, or too little room to begin with.
-#   memory_limits.sh PROBE encode|decode|paste
+#   memory_limits.sh PROBE encode|decode|paste|encode-file
 set -uo pipefail
 probe=$1
 operation=$2

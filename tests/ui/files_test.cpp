@@ -1,0 +1,372 @@
+// Files in and out through the window: "加密文件…" and drops into the lower memo,
+// "将解密结果另存为…" out of it, both byte for byte in every format; the clipboard commands; and
+// failures that leave both memos and the target file as they were. The file dialogs are driven as a
+// user would drive them. Runs offscreen on the Chinese system code page.
+#include <sys/resource.h>
+#include <QAction>
+#include <QBuffer>
+#include <QClipboard>
+#include <QDir>
+#include <QDropEvent>
+#include <QFile>
+#include <QFileDialog>
+#include <QImage>
+#include <QMimeData>
+#include <QPointer>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <csignal>
+#include <memory>
+
+#include "Application.h"
+#include "Memo.h"
+#include "Unit1.h"
+#include "base64.h"
+#include "message_box_capture.h"
+
+namespace {
+
+QByteArray SmallPng() {
+  QImage image(3, 2, QImage::Format_RGB32);
+  image.fill(Qt::green);
+  QByteArray png;
+  QBuffer buffer(&png);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, "PNG");
+  return png;
+}
+
+QByteArray RandomBytes(qsizetype length) {
+  QByteArray bytes(length, Qt::Uninitialized);
+  for (qsizetype i = 0; i < length; ++i)
+    bytes[i] = static_cast<char>((i * 7919 + i / 3) & 0xFF);
+  return bytes;
+}
+
+QString Base64Of(const QByteArray& bytes, codec::Base64Format format = {}) {
+  return QString::fromStdU16String(codec::EncodeBase64Bytes(
+      std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), format));
+}
+
+QByteArray Contents(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(unreadable)");
+}
+
+void Write(const QString& path, const QByteArray& bytes) {
+  QFile file(path);
+  QVERIFY(file.open(QIODevice::WriteOnly));
+  QCOMPARE(file.write(bytes), bytes.size());
+}
+
+// What the dialogs of one command showed: the file the dialog proposed, and the message boxes.
+struct Dialogs {
+  QString proposed;
+  QString caption;
+  QList<ShownMessageBox> boxes;
+};
+
+// Runs `action`, choosing `path` in the file dialog it opens (or cancelling it when `path` is
+// empty), confirming a question to replace a file, and closing every other message box.
+Dialogs RunWithDialogs(const std::function<void()>& action, const QString& path) {
+  Dialogs seen;
+  QTimer poll;
+  poll.setInterval(5);
+  QPointer<QFileDialog> answered;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (auto* dialog = qobject_cast<QFileDialog*>(modal); dialog != nullptr && dialog != answered) {
+      answered = dialog;
+      seen.caption = dialog->windowTitle();
+      seen.proposed = dialog->selectedFiles().value(0);
+      if (!path.isEmpty()) dialog->selectFile(path);
+      // Queued, so that this timer is free to answer the boxes the dialog may open.
+      QMetaObject::invokeMethod(dialog, path.isEmpty() ? "reject" : "accept", Qt::QueuedConnection);
+    } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+      seen.boxes << ShownMessageBox{box->windowTitle(), box->text(), box->icon(), {}};
+      if (QAbstractButton* yes = box->button(QMessageBox::Yes)) {
+        yes->click();
+      } else {
+        box->done(0);
+      }
+    }
+  });
+  poll.start();
+  action();
+  return seen;
+}
+
+}  // namespace
+
+class FilesTest : public QObject {
+  Q_OBJECT
+
+ private:
+  std::unique_ptr<TForm1> form;
+  std::unique_ptr<QTemporaryDir> folder;
+
+  TMemo* Memo(const char* name) const { return form->findChild<TMemo*>(QString::fromLatin1(name)); }
+  QAction* Action(const QString& text) const {
+    for (QAction* action : form->findChildren<QAction*>()) {
+      if (action->text() == text) return action;
+    }
+    qFatal("no action %s", qPrintable(text));
+  }
+  QString Status() const {
+    return form->findChild<QStatusBar*>(QStringLiteral("StatusBar1"))->currentMessage();
+  }
+  QString Path(const QString& name) const { return folder->filePath(name); }
+  // A drag that enters the memo and is dropped there.
+  static void Drop(TMemo* memo, QMimeData* data) {
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(memo->viewport(), &enter);
+    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(memo->viewport(), &drop);
+  }
+  static void Drop(TMemo* memo, const QList<QUrl>& urls) {
+    QMimeData data;
+    data.setUrls(urls);
+    Drop(memo, &data);
+  }
+  void SetFormat(bool url_safe, bool lined) {
+    if (Action(QStringLiteral("URL 安全字母表（- _）"))->isChecked() != url_safe)
+      Action(QStringLiteral("URL 安全字母表（- _）"))->trigger();
+    if (Action(QStringLiteral("每 76 个字符换行"))->isChecked() != lined)
+      Action(QStringLiteral("每 76 个字符换行"))->trigger();
+  }
+  // Opens a memo's context menu as a right click does and closes it again.
+  void OpenContextMenu(TMemo* memo) {
+    QTimer::singleShot(50, this, [] {
+      if (QWidget* menu = QApplication::activePopupWidget()) menu->close();
+    });
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(10, 10),
+                            memo->viewport()->mapToGlobal(QPoint(10, 10)));
+    QApplication::sendEvent(memo->viewport(), &event);
+  }
+
+ private slots:
+  void init() {
+    folder = std::make_unique<QTemporaryDir>();
+    QVERIFY(folder->isValid());
+    form = std::make_unique<TForm1>();
+    form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+  }
+  void cleanup() {
+    form.reset();
+    folder.reset();
+  }
+
+  void filesGoOutAndComeBackByteForByteInEveryFormat_data() {
+    QTest::addColumn<bool>("url_safe");
+    QTest::addColumn<bool>("lined");
+    QTest::newRow("standard, lined") << false << true;
+    QTest::newRow("standard, one line") << false << false;
+    QTest::newRow("URL-safe, lined") << true << true;
+    QTest::newRow("URL-safe, one line") << true << false;
+  }
+  void filesGoOutAndComeBackByteForByteInEveryFormat() {
+    QFETCH(bool, url_safe);
+    QFETCH(bool, lined);
+    SetFormat(url_safe, lined);
+    const codec::Base64Format format{
+        lined ? codec::Base64Format::Lines::Every76 : codec::Base64Format::Lines::Unwrapped,
+        url_safe ? codec::Base64Format::Alphabet::UrlSafe
+                 : codec::Base64Format::Alphabet::Standard};
+    for (const QByteArray& bytes : {SmallPng(), RandomBytes(100'003), QByteArray("\0", 1)}) {
+      Write(Path(QStringLiteral("in.bin")), bytes);
+      Memo("Memo1")->SetExactText(u"上面的文字");
+      Memo("Memo2")->SetExactText(u"before");
+      const Dialogs opened = RunWithDialogs([&] { Action(QStringLiteral("加密文件…"))->trigger(); },
+                                            Path(QStringLiteral("in.bin")));
+      QCOMPARE(opened.caption, QStringLiteral("加密文件"));
+      QCOMPARE(Memo("Memo2")->ExactText(), Base64Of(bytes, format));
+      QCOMPARE(Memo("Memo1")->ExactText(), QStringLiteral("上面的文字"));
+
+      const QString out = Path(QStringLiteral("out.bin"));
+      const Dialogs saved =
+          RunWithDialogs([&] { Action(QStringLiteral("将解密结果另存为…"))->trigger(); }, out);
+      QCOMPARE(saved.caption, QStringLiteral("将解密结果另存为"));
+      QCOMPARE(Contents(out), bytes);
+      QVERIFY(QFile::remove(out));
+
+      // One undoable step.
+      Memo("Memo2")->undo();
+      QCOMPARE(Memo("Memo2")->ExactText(), QStringLiteral("before"));
+    }
+  }
+
+  void statusSaysWhatWasEncodedAndSaved() {
+    const QByteArray png = SmallPng();
+    Write(Path(QStringLiteral("photo.png")), png);
+    RunWithDialogs([&] { Action(QStringLiteral("加密文件…"))->trigger(); },
+                   Path(QStringLiteral("photo.png")));
+    QCOMPARE(Status(), QStringLiteral("已加密文件 photo.png（PNG 图像，%1 字节）").arg(png.size()));
+    const Dialogs saved =
+        RunWithDialogs([&] { Action(QStringLiteral("将解密结果另存为…"))->trigger(); },
+                       Path(QStringLiteral("copy.png")));
+    // The dialog proposes a name with the bytes' own suffix, in the last dialog's folder.
+    QCOMPARE(saved.proposed, Path(QStringLiteral("解密结果.png")));
+    QCOMPARE(Status(), QStringLiteral("已保存 copy.png（PNG 图像，%1 字节）").arg(png.size()));
+  }
+
+  void saveProposesTheSuffixOfTheBytesOrOfTheirWrapper_data() {
+    QTest::addColumn<QString>("base64");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("PNG") << Base64Of(SmallPng()) << "解密结果.png";
+    QTest::newRow("PDF") << Base64Of("%PDF-1.4\n%\xE2\xE3\xCF\xD3\n") << "解密结果.pdf";
+    QTest::newRow("gzip") << Base64Of(QByteArray("\x1F\x8B\x08\x00\x00\x00\x00\x00", 8))
+                          << "解密结果.gz";
+    QTest::newRow("text") << Base64Of("plain words\r\n") << "解密结果.txt";
+    QTest::newRow("unknown") << Base64Of(QByteArray("\x01\x02\x03\xFF", 4)) << "解密结果.bin";
+    QTest::newRow("PEM certificate")
+        << "-----BEGIN CERTIFICATE-----\nMAMCAQA=\n-----END CERTIFICATE-----"
+        << "解密结果.cer";
+    QTest::newRow("data URI") << "data:image/gif;base64,R0lGODlh"
+                              << "解密结果.gif";
+  }
+  void saveProposesTheSuffixOfTheBytesOrOfTheirWrapper() {
+    QFETCH(QString, base64);
+    QFETCH(QString, name);
+    Memo("Memo2")->SetExactText(base64);
+    const Dialogs saved =
+        RunWithDialogs([&] { Action(QStringLiteral("将解密结果另存为…"))->trigger(); }, {});
+    QCOMPARE(QFileInfo(saved.proposed).fileName(), name);
+  }
+
+  void aDroppedFileIsEncodedAndSeveralAreRefused() {
+    const QByteArray bytes = RandomBytes(5000);
+    Write(Path(QStringLiteral("a.bin")), bytes);
+    Write(Path(QStringLiteral("b.bin")), bytes);
+    for (TMemo* memo : {Memo("Memo1"), Memo("Memo2")}) {
+      Memo("Memo2")->SetExactText(u"before");
+      Drop(memo, {QUrl::fromLocalFile(Path(QStringLiteral("a.bin")))});
+      QCOMPARE(Memo("Memo2")->ExactText(), Base64Of(bytes));
+      QCOMPARE(Memo("Memo1")->ExactText(), QString());
+    }
+    Memo("Memo2")->SetExactText(u"before");
+    const auto shown = CaptureMessageBox([&] {
+      Drop(Memo("Memo2"), {QUrl::fromLocalFile(Path(QStringLiteral("a.bin"))),
+                           QUrl::fromLocalFile(Path(QStringLiteral("b.bin")))});
+    });
+    QVERIFY(shown.has_value());
+    QCOMPARE(shown->title, QStringLiteral("Quorvane"));
+    QVERIFY(shown->text.contains(QStringLiteral("一次只能加密一个文件")));
+    QCOMPARE(Memo("Memo2")->ExactText(), QStringLiteral("before"));
+  }
+
+  void aTextDropStaysATextDrop() {
+    QMimeData data;
+    data.setText(QStringLiteral("dropped"));
+    Drop(Memo("Memo1"), &data);
+    QCOMPARE(Memo("Memo1")->ExactText(), QStringLiteral("dropped"));
+    QCOMPARE(Memo("Memo2")->ExactText(), QString());
+  }
+
+  void unreadableFilesChangeNothing_data() {
+    QTest::addColumn<QString>("name");
+    QTest::newRow("missing") << "missing.bin";
+    QTest::newRow("a folder") << "folder";
+  }
+  void unreadableFilesChangeNothing() {
+    QFETCH(QString, name);
+    QVERIFY(QDir(folder->path()).mkdir(QStringLiteral("folder")));
+    Memo("Memo1")->SetExactText(u"one");
+    Memo("Memo2")->SetExactText(u"two");
+    const auto shown =
+        CaptureMessageBox([&] { Drop(Memo("Memo2"), {QUrl::fromLocalFile(Path(name))}); });
+    QVERIFY(shown.has_value());
+    QCOMPARE(shown->title, QStringLiteral("Quorvane"));
+    QCOMPARE(shown->icon, QMessageBox::Warning);
+    // The file's name and the system's reason.
+    QVERIFY2(shown->text.startsWith(QStringLiteral("无法读取文件“%1”：").arg(name)) &&
+                 shown->text.size() > QStringLiteral("无法读取文件“%1”：").arg(name).size(),
+             qPrintable(shown->text));
+    QCOMPARE(Memo("Memo1")->ExactText(), QStringLiteral("one"));
+    QCOMPARE(Memo("Memo2")->ExactText(), QStringLiteral("two"));
+  }
+
+  void aFailedSaveLeavesTheFileAsItWas() {
+    const QString target = Path(QStringLiteral("kept.bin"));
+    Write(target, "old contents");
+    Memo("Memo2")->SetExactText(Base64Of(RandomBytes(200'000)));
+    // A file size limit makes the write fail as a full disk would, whoever runs the test.
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit old_limit{};
+    getrlimit(RLIMIT_FSIZE, &old_limit);
+    rlimit limit = old_limit;
+    limit.rlim_cur = 64 * 1024;
+    setrlimit(RLIMIT_FSIZE, &limit);
+    const Dialogs saved =
+        RunWithDialogs([&] { Action(QStringLiteral("将解密结果另存为…"))->trigger(); }, target);
+    setrlimit(RLIMIT_FSIZE, &old_limit);
+    // The question whether to replace the file, then the failure with the system's reason.
+    QCOMPARE(saved.boxes.size(), 2);
+    QVERIFY2(saved.boxes[1].text.startsWith(QStringLiteral("无法保存文件“kept.bin”：")),
+             qPrintable(saved.boxes[1].text));
+    QCOMPARE(Contents(target), QByteArray("old contents"));
+    QCOMPARE(QDir(folder->path()).entryList(QDir::Files), QStringList{QStringLiteral("kept.bin")});
+  }
+
+  void theLastFolderIsRemembered() {
+    QVERIFY(QDir(folder->path()).mkdir(QStringLiteral("sub")));
+    Write(Path(QStringLiteral("sub/a.bin")), "abc");
+    RunWithDialogs([&] { Action(QStringLiteral("加密文件…"))->trigger(); },
+                   Path(QStringLiteral("sub/a.bin")));
+    const Dialogs saved =
+        RunWithDialogs([&] { Action(QStringLiteral("将解密结果另存为…"))->trigger(); }, {});
+    QCOMPARE(QFileInfo(saved.proposed).absolutePath(), Path(QStringLiteral("sub")));
+  }
+
+  void shortcutsOpenTheDialogs() {
+    const Dialogs opened =
+        RunWithDialogs([&] { QTest::keyClick(Memo("Memo1"), Qt::Key_O, Qt::ControlModifier); }, {});
+    QCOMPARE(opened.caption, QStringLiteral("加密文件"));
+    Memo("Memo2")->SetExactText(u"TWFu");
+    form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form.get()));
+    const Dialogs saved =
+        RunWithDialogs([&] { QTest::keyClick(Memo("Memo2"), Qt::Key_S, Qt::ControlModifier); }, {});
+    QCOMPARE(saved.caption, QStringLiteral("将解密结果另存为"));
+  }
+
+  void imagesCopyAsImagesOnly() {
+    Memo("Memo2")->SetExactText(QStringLiteral("data:image/png;base64,") + Base64Of(SmallPng()));
+    OpenContextMenu(Memo("Memo1"));
+    QVERIFY(Action(QStringLiteral("复制为图像"))->isEnabled());
+    Action(QStringLiteral("复制为图像"))->trigger();
+    const QImage copied = QApplication::clipboard()->image();
+    QCOMPARE(copied.size(), QSize(3, 2));
+    QCOMPARE(copied.pixelColor(1, 1), QColor(Qt::green));
+
+    Memo("Memo2")->SetExactText(Base64Of("not an image"));
+    OpenContextMenu(Memo("Memo2"));
+    QVERIFY(!Action(QStringLiteral("复制为图像"))->isEnabled());
+  }
+
+  void dataUrisNameTheBytesType() {
+    const QByteArray png = SmallPng();
+    // Lined Base64, as the memo holds it, goes on one line.
+    Memo("Memo2")->SetExactText(Base64Of(png));
+    Action(QStringLiteral("复制为 data: URI"))->trigger();
+    QCOMPARE(QApplication::clipboard()->text(),
+             QStringLiteral("data:image/png;base64,") +
+                 Base64Of(png, {codec::Base64Format::Lines::Unwrapped, {}}));
+    // Text says its encoding: GBK on this system.
+    Memo("Memo2")->SetExactText(u"1tDOxA==");
+    Action(QStringLiteral("复制为 data: URI"))->trigger();
+    QCOMPARE(QApplication::clipboard()->text(),
+             QStringLiteral("data:text/plain;charset=gbk;base64,1tDOxA=="));
+  }
+};
+
+int main(int argc, char** argv) {
+  Application application(argc, argv);
+  Application::SetTitle(QStringLiteral("Quorvane"));
+  FilesTest test;
+  return QTest::qExec(&test, argc, argv);
+}
+
+#include "files_test.moc"
