@@ -1,19 +1,24 @@
 // The window's commands, paste and typing on 10 million characters, in the real window offscreen,
 // each against a yardstick measured in the same run: a stock QPlainTextEdit of the memo's size and
 // font showing the lined Base64 text of the same 10 million characters (setPlainText until
-// painted). Run it as
+// painted). The file commands on 10 MB of bytes are measured against the stock memo showing the
+// lined Base64 of those bytes. Run it as
 //   build/bench/window_bench
 // (it sets QT_QPA_PLATFORM=offscreen and a Chinese locale unless they are given). After the usual
 // table it prints each case's time as a ratio to the yardstick, the figure to quote, and the peak
-// memory each case added, against the UTF-16 size of the text it puts into a memo.
+// memory each case added, against the UTF-16 size of the text it puts into a memo (or, for a save,
+// takes out of one), and the minor page faults of a round: first touches of fresh memory, which
+// cost more than the work itself on some machines.
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
+#include <sys/resource.h>
 #include <QApplication>
 #include <QClipboard>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTextBlock>
 #include <cstdio>
 
@@ -22,6 +27,7 @@
 #include <map>
 #include <string>
 
+#include "FileActions.h"
 #include "Memo.h"
 #include "Unit1.h"
 #include "base64.h"
@@ -57,6 +63,37 @@ std::u16string_view View(const QString& text) {
 
 QString Encoded(const QString& text) {
   return QString::fromStdU16String(codec::EncodeBase64Text(View(text)));
+}
+
+constexpr qsizetype kFileBytes = 10'000'000;
+
+// 10 MB of bytes that are no text: what a photo or an archive holds, as far as Base64 can tell.
+QByteArray FileBytes() {
+  QByteArray bytes(kFileBytes, Qt::Uninitialized);
+  std::uint32_t state = 12345;
+  for (char& byte : bytes) {
+    state = state * 1664525 + 1013904223;
+    byte = static_cast<char>(state >> 24);
+  }
+  return bytes;
+}
+
+QString FileBase64() {
+  const QByteArray bytes = FileBytes();
+  return QString::fromStdU16String(codec::EncodeBase64Bytes(
+      std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), {}));
+}
+
+// The bench's own folder for the files it writes and reads.
+const QTemporaryDir& Folder() {
+  static const QTemporaryDir folder;
+  return folder;
+}
+
+long MinorFaults() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_minflt;
 }
 
 // Peak resident memory since the last reset, in bytes, from /proc/self/status.
@@ -101,31 +138,35 @@ void Empty(QPlainTextEdit* memo) {
   QCoreApplication::processEvents();
 }
 
-// Runs `action` once per round with `target` emptied beforehand, and records the memory that a
-// round adds at its peak against the UTF-16 size of the target's text.
+// Runs `action` once per round with `target` (if any) emptied beforehand, and records the memory
+// that a round adds at its peak against the UTF-16 size of the text, and its minor page faults.
 template <class Action>
 void Measure(benchmark::State& state, QPlainTextEdit* target, qsizetype text_length,
              Action action) {
   std::int64_t peak = 0;
+  long faults = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    Empty(target);
+    if (target != nullptr) Empty(target);
     malloc_trim(0);  // so that memory a round reuses is counted as it is touched again
     const std::int64_t before = StatusBytes("VmRSS:");
     ResetPeakMemory();
+    const long faults_before = MinorFaults();
     state.ResumeTiming();
     action();
-    Paint(target);
+    if (target != nullptr) Paint(target);
     state.PauseTiming();
+    faults += MinorFaults() - faults_before;
     peak = std::max(peak, StatusBytes("VmHWM:") - before);
     state.ResumeTiming();
   }
   state.counters["peak_MB"] = static_cast<double>(peak) / 1e6;
   state.counters["peak_x_text"] = static_cast<double>(peak) / (2.0 * text_length);
+  state.counters["minor_faults"] = static_cast<double>(faults) / state.iterations();
 }
 
-void Yardstick(benchmark::State& state) {
-  const QString base64 = Encoded(LinedText(100));
+// A stock memo of the memo's size and font showing `base64`.
+void ShowInStockMemo(benchmark::State& state, const QString& base64) {
   QPlainTextEdit stock;
   const TMemo* memo = TheWindow().memo2;
   stock.setFont(memo->font());
@@ -134,6 +175,42 @@ void Yardstick(benchmark::State& state) {
   stock.resize(memo->size());
   stock.show();
   Measure(state, &stock, base64.size(), [&] { stock.setPlainText(base64); });
+}
+
+void Yardstick(benchmark::State& state) {
+  ShowInStockMemo(state, Encoded(LinedText(100)));
+}
+
+void FileYardstick(benchmark::State& state) {
+  ShowInStockMemo(state, FileBase64());
+}
+
+void EncodeFile(benchmark::State& state) {
+  Window& w = TheWindow();
+  const QString path = Folder().filePath(QStringLiteral("in.bin"));
+  QFile file(path);
+  if (!file.open(QIODevice::WriteOnly) || file.write(FileBytes()) != kFileBytes) {
+    state.SkipWithError("can't write the file");
+    return;
+  }
+  file.close();
+  auto* files = w.form.findChild<TFileActions*>();
+  const QString base64 = FileBase64();
+  Measure(state, w.memo2, base64.size(), [&] { files->EncodeFile(path); });
+  if (w.memo2->ExactText() != base64) state.SkipWithError("encoded text differs");
+}
+
+void SaveDecoded(benchmark::State& state) {
+  Window& w = TheWindow();
+  const QString path = Folder().filePath(QStringLiteral("out.bin"));
+  const QString base64 = FileBase64();
+  w.memo2->SetExactText(base64);
+  auto* files = w.form.findChild<TFileActions*>();
+  Measure(state, nullptr, base64.size(), [&] { files->SaveDecodedTo(path); });
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly) || file.readAll() != FileBytes()) {
+    state.SkipWithError("saved bytes differ");
+  }
 }
 
 void EncodeLined(benchmark::State& state) {
@@ -184,7 +261,10 @@ void KeystrokeInParagraph(benchmark::State& state) {
   }
 }
 
-// Prints the usual table, then each case's time as a ratio to the yardstick's.
+constexpr const char* kTextYardstick = "Yardstick/stock-memo-lined";
+constexpr const char* kFileYardstick = "Yardstick/stock-memo-file";
+
+// Prints the usual table, then each case's time as a ratio to its yardstick's.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
@@ -197,18 +277,20 @@ class RatioReporter : public benchmark::ConsoleReporter {
       row.seconds = run.GetAdjustedRealTime() / 1e3;  // the cases report milliseconds
       const auto peak = run.counters.find("peak_x_text");
       if (peak != run.counters.end()) row.peak_x_text = peak->second.value;
+      const auto faults = run.counters.find("minor_faults");
+      if (faults != run.counters.end()) row.minor_faults = faults->second.value;
     }
   }
   void Finalize() override {
     ConsoleReporter::Finalize();
-    double yardstick = 0;
+    std::printf("\n%-28s %10s %12s %14s %14s\n", "case", "ms", "x yardstick", "peak x text",
+                "minor faults");
     for (const auto& [name, row] : rows_) {
-      if (name.rfind("Yardstick", 0) == 0) yardstick = row.seconds;
-    }
-    std::printf("\n%-28s %10s %12s %14s\n", "case", "ms", "x yardstick", "peak x text");
-    for (const auto& [name, row] : rows_) {
-      std::printf("%-28s %10.1f %12.4f %14.2f\n", name.c_str(), row.seconds * 1e3,
-                  yardstick > 0 ? row.seconds / yardstick : 0.0, row.peak_x_text);
+      // The file commands are measured against the stock memo showing the file's Base64.
+      const double yardstick =
+          rows_[name.rfind("File/", 0) == 0 ? kFileYardstick : kTextYardstick].seconds;
+      std::printf("%-28s %10.1f %12.4f %14.2f %14.0f\n", name.c_str(), row.seconds * 1e3,
+                  yardstick > 0 ? row.seconds / yardstick : 0.0, row.peak_x_text, row.minor_faults);
     }
   }
 
@@ -216,6 +298,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
   struct Row {
     double seconds = 0;
     double peak_x_text = 0;
+    double minor_faults = 0;
   };
   std::map<std::string, Row> rows_;
 };
@@ -232,12 +315,15 @@ int main(int argc, char** argv) {
         ->Iterations(iterations)
         ->UseRealTime();
   };
-  add("Yardstick/stock-memo-lined", Yardstick, 3);
+  add(kTextYardstick, Yardstick, 3);
   add("Encode/lined", EncodeLined, 3);
   add("Decode/lined", DecodeLined, 3);
   add("Paste/one-line-base64", PasteLine, 3);
   add("Decode/one-paragraph", DecodeParagraph, 3);
   add("Keystroke/one-paragraph", KeystrokeInParagraph, 20);
+  add(kFileYardstick, FileYardstick, 3);
+  add("File/encode", EncodeFile, 3);
+  add("File/save-decoded", SaveDecoded, 3);
   benchmark::Initialize(&argc, argv);
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -23,8 +23,9 @@
 
 namespace {
 
-// Enough Base64 text to tell an image by its start.
-constexpr int kImageProbeCharacters = 16 * 1024;
+// Base64 text enough for the bytes that tell what the bytes are (ByteSample::kHeadLength), with
+// room for a wrapper and line breaks.
+constexpr int kStartCharacters = 96 * 1024;
 
 QByteArray RawBytes(std::span<const std::uint8_t> bytes) {
   return QByteArray::fromRawData(reinterpret_cast<const char*>(bytes.data()),
@@ -101,12 +102,9 @@ void TFileActions::DropFiles(const QStringList& paths) {
 }
 
 void TFileActions::UpdateActions() {
-  const int end = std::min(memo_->document()->characterCount() - 1, kImageProbeCharacters);
-  const QString start = memo_->ExactText(0, end);
-  const codec::Bytes bytes =
-      codec::DecodeBase64Bytes(CodecView(start), choices_->Format().alphabet);
+  const codec::Bytes start = DecodedStart(nullptr);
   QBuffer buffer;
-  buffer.setData(RawBytes(bytes));
+  buffer.setData(RawBytes(start));
   buffer.open(QIODevice::ReadOnly);
   copy_image_->setEnabled(QImageReader(&buffer).canRead());
 }
@@ -144,33 +142,47 @@ codec::Bytes TFileActions::DecodedBytes(codec::Base64Wrappers* wrappers) const {
   return codec::DecodeBase64Bytes(CodecView(base64), choices_->Format().alphabet, wrappers);
 }
 
+codec::Bytes TFileActions::DecodedStart(codec::Base64Wrappers* wrappers) const {
+  const QString start =
+      memo_->ExactText(0, std::min(memo_->document()->characterCount() - 1, kStartCharacters));
+  return codec::DecodeBase64Bytes(CodecView(start), choices_->Format().alphabet, wrappers);
+}
+
 void TFileActions::SaveDecoded() {
+  // The dialog proposes a name with the suffix of the bytes' type; the bytes themselves are
+  // decoded once the file is chosen, so that none are held while the dialog is open.
   codec::Base64Wrappers wrappers;
-  std::optional<WaitCursor> wait(std::in_place);
-  const codec::Bytes bytes = DecodedBytes(&wrappers);
-  const QMimeType type = ContentType(Head(bytes), wrappers);
-  wait.reset();
-  if (bytes.empty()) {
+  const codec::Bytes start = DecodedStart(&wrappers);
+  if (start.empty()) {
     emit Status(QStringLiteral("没有可保存的解密结果：下方文本框中没有 Base64 文本"));
     return;
   }
-  const QString path = ChooseFile(QFileDialog::AcceptSave, QStringLiteral("将解密结果另存为"),
-                                  QStringLiteral("解密结果.") + FileSuffix(type));
-  if (path.isEmpty()) return;
+  const QString path =
+      ChooseFile(QFileDialog::AcceptSave, QStringLiteral("将解密结果另存为"),
+                 QStringLiteral("解密结果.") + FileSuffix(ContentType(Head(start), wrappers)));
+  if (!path.isEmpty()) SaveDecodedTo(path);
+}
+
+void TFileActions::SaveDecodedTo(const QString& path) {
   QSaveFile file(path);
-  wait.emplace();
-  // QSaveFile writes beside the target and puts it in place only when every byte is written, so a
-  // failure leaves no half-written file and an existing one as it was.
-  const bool saved = file.open(QIODevice::WriteOnly) &&
-                     file.write(RawBytes(bytes)) == static_cast<qint64>(bytes.size()) &&
-                     file.commit();
-  wait.reset();
+  QString description;
+  bool saved = false;
+  {
+    WaitCursor wait;
+    codec::Base64Wrappers wrappers;
+    const codec::Bytes bytes = DecodedBytes(&wrappers);
+    description = BytesDescription(ContentType(Head(bytes), wrappers), bytes.size());
+    // QSaveFile writes beside the target and puts it in place only when every byte is written,
+    // so a failure leaves no half-written file and an existing one as it was.
+    saved = file.open(QIODevice::WriteOnly) &&
+            file.write(RawBytes(bytes)) == static_cast<qint64>(bytes.size()) && file.commit();
+  }
   const QString name = QFileInfo(path).fileName();
   if (!saved) {
     ShowFailure(QStringLiteral("无法保存文件“%1”：%2").arg(name, file.errorString()));
     return;
   }
-  emit Status(QStringLiteral("已保存 %1（%2）").arg(name, BytesDescription(type, bytes.size())));
+  emit Status(QStringLiteral("已保存 %1（%2）").arg(name, description));
 }
 
 void TFileActions::CopyAsImage() {

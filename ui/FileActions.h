@@ -35,6 +35,9 @@ class TFileActions : public QObject {
 
   // Encodes the one dropped file; refuses several with a message.
   void DropFiles(const QStringList& paths);
+  // What "加密文件…" and "将解密结果另存为…" do once the file is chosen.
+  void EncodeFile(const QString& path);
+  void SaveDecodedTo(const QString& path);
   // Enables "复制为图像" when the lower memo's bytes start as an image that Qt reads; called as a
   // context menu opens, so only the start of the text is decoded.
   void UpdateActions();
@@ -45,12 +48,14 @@ class TFileActions : public QObject {
 
  private:
   void EncodeFileFromDialog();
-  void EncodeFile(const QString& path);
   void SaveDecoded();
   void CopyAsImage();
   void CopyAsDataUri();
   // The lower memo's Base64 text decoded, its wrappers read.
   codec::Bytes DecodedBytes(codec::Base64Wrappers* wrappers) const;
+  // The same for the start of the text only: enough to tell what the bytes are, at once on any
+  // size of text.
+  codec::Bytes DecodedStart(codec::Base64Wrappers* wrappers) const;
   // A file chosen in a dialog that opens in the last dialog's folder; empty when cancelled.
   QString ChooseFile(QFileDialog::AcceptMode mode, const QString& caption,
                      const QString& proposed_name = {});
