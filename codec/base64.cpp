@@ -116,6 +116,35 @@ Bytes DecodeBase64Bytes(std::u16string_view text, Base64Format::Alphabet alphabe
   return result;
 }
 
+bool Base64PieceDecoder::Add(std::u16string_view piece) {
+  // "-----BEGIN " less one unit: the most of a boundary that one piece can end with.
+  constexpr std::size_t kSeam = 10;
+  if (at_start_) {
+    const std::size_t start = piece.find_first_not_of(u" \t\r\n\"'`");
+    if (start == piece.npos || piece.size() - start < kSeam) return false;
+  }
+  const std::u16string seam = last_units_ + std::u16string(piece.substr(0, kSeam));
+  if (MayHoldWrappers(piece, at_start_) || MayHoldWrappers(seam, false)) return false;
+  at_start_ = false;
+  last_units_ = piece.substr(piece.size() - std::min(piece.size(), kSeam));
+  narrow_.resize(piece.size());
+  NarrowBase64Text(piece, narrow_.data());
+  Decode(narrow_, false);
+  return true;
+}
+
+void Base64PieceDecoder::Finish() {
+  Decode({}, true);
+}
+
+void Base64PieceDecoder::Decode(std::span<const std::uint8_t> characters, bool last) {
+  input_.Clear();
+  input_.Append(partial_group_);
+  input_.Append(characters);
+  output_.Clear();
+  DecodeBase64Stream(input_, output_, alphabet_, last ? nullptr : &partial_group_);
+}
+
 std::u16string EncodeBase64Text(std::u16string_view text) {
   return EncodeBase64Text(text, CodePage::System());
 }

@@ -72,4 +72,32 @@ std::u16string EncodeBase64Bytes(std::span<const std::uint8_t> bytes, const Base
 Bytes DecodeBase64Bytes(std::u16string_view text, Base64Format::Alphabet alphabet,
                         Base64Wrappers* wrappers = nullptr);
 
+// Base64 text decoded as it is read, a piece at a time, so that neither a text too large to copy
+// at once nor its bytes need be held whole: the bytes, taken after each Add() and after Finish(),
+// are the ones DecodeBase64Bytes gives for the pieces joined, as long as they hold no wrapper. A
+// piece that may hold one, or may finish one that the last piece began, makes Add() return false
+// having decoded nothing of it; the caller then decodes the whole text with DecodeBase64Bytes. So
+// does a first piece too short to tell whether a data URI starts it.
+class Base64PieceDecoder {
+ public:
+  explicit Base64PieceDecoder(Base64Format::Alphabet alphabet) : alphabet_(alphabet) {}
+  bool Add(std::u16string_view piece);
+  // Decodes what the pieces left unfinished; no more pieces may follow.
+  void Finish();
+  // The bytes of the last Add() or Finish().
+  std::span<const std::uint8_t> Decoded() const { return output_.Content(); }
+
+ private:
+  void Decode(std::span<const std::uint8_t> characters, bool last);
+
+  Base64Format::Alphabet alphabet_;
+  bool at_start_ = true;
+  // The end of the last piece, where a PEM boundary may begin.
+  std::u16string last_units_;
+  Bytes partial_group_;
+  Bytes narrow_;
+  ByteStream input_;
+  ByteStream output_;
+};
+
 }  // namespace codec

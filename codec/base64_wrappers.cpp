@@ -117,10 +117,15 @@ bool IsMediaTypeCharacter(char16_t c) {
   return c > u' ' && c < 0x7F && c != u'"' && c != u'\'' && c != u'`';
 }
 
-// The Base64 text of a data URI that starts `text`, after white space or a quote: what follows
-// the comma of "data:<media type>[;parameters];base64,", up to the quote that opened it.
-std::optional<std::u16string_view> DataUriPayload(std::u16string_view text,
-                                                  std::string& media_type) {
+constexpr std::u16string_view kDataScheme = u"data:";
+
+struct DataScheme {
+  std::size_t end;  // just past "data:"
+  char16_t quote;   // the quote before it, or 0
+};
+
+// Where "data:" ends when it starts `text` after white space or a quote.
+std::optional<DataScheme> DataSchemeAtStart(std::u16string_view text) {
   std::size_t i = 0;
   while (i < text.size() && IsWhiteSpace(text[i]))
     ++i;
@@ -128,12 +133,19 @@ std::optional<std::u16string_view> DataUriPayload(std::u16string_view text,
   if (i < text.size() && (text[i] == u'"' || text[i] == u'\'' || text[i] == u'`')) {
     quote = text[i++];
   }
-  constexpr std::u16string_view kScheme = u"data:";
-  if (!StartsWithNoCase(text.substr(i), kScheme)) return std::nullopt;
-  i += kScheme.size();
-  const std::size_t comma = text.find(u',', i);
+  if (!StartsWithNoCase(text.substr(i), kDataScheme)) return std::nullopt;
+  return DataScheme{i + kDataScheme.size(), quote};
+}
+
+// The Base64 text of a data URI that starts `text`: what follows the comma of
+// "data:<media type>[;parameters];base64,", up to the quote that opened it.
+std::optional<std::u16string_view> DataUriPayload(std::u16string_view text,
+                                                  std::string& media_type) {
+  const std::optional<DataScheme> scheme = DataSchemeAtStart(text);
+  if (!scheme) return std::nullopt;
+  const std::size_t comma = text.find(u',', scheme->end);
   if (comma == text.npos) return std::nullopt;
-  const std::u16string_view header = text.substr(i, comma - i);
+  const std::u16string_view header = text.substr(scheme->end, comma - scheme->end);
   if (!EndsWithNoCase(header, u";base64") ||
       !std::all_of(header.begin(), header.end(), IsMediaTypeCharacter)) {
     return std::nullopt;
@@ -141,7 +153,7 @@ std::optional<std::u16string_view> DataUriPayload(std::u16string_view text,
   const std::u16string_view type = header.substr(0, header.find(u';'));
   media_type = type.empty() ? "text/plain" : Ascii(type, true);
   const std::u16string_view payload = text.substr(comma + 1);
-  return quote == 0 ? payload : payload.substr(0, payload.find(quote));
+  return scheme->quote == 0 ? payload : payload.substr(0, payload.find(scheme->quote));
 }
 
 std::size_t LineEnd(std::u16string_view text, std::size_t from) {
@@ -236,6 +248,11 @@ std::string Base64Wrappers::ContentType() const {
     if (pem_labels.front() == label) return std::string(type);
   }
   return {};
+}
+
+bool MayHoldWrappers(std::u16string_view text, bool at_start) {
+  const Marks marks = FindMarks(text);
+  return marks.backslash || marks.pem_begin || (at_start && DataSchemeAtStart(text));
 }
 
 std::u16string_view UnwrapBase64(std::u16string_view text, std::u16string& storage,

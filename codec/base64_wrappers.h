@@ -37,6 +37,10 @@ struct Base64Wrappers {
   bool operator==(const Base64Wrappers&) const = default;
 };
 
+// Whether UnwrapBase64 may find a wrapper in `text`: false means it would leave the text as it is.
+// `at_start` says whether `text` starts the whole text, the only place a data URI can start.
+bool MayHoldWrappers(std::u16string_view text, bool at_start = true);
+
 // The Base64 text inside `text`: `text` itself when it has no wrapper, or a view into `storage`,
 // which holds the text with its wrappers read. `found` (when given) says what was read.
 std::u16string_view UnwrapBase64(std::u16string_view text, std::u16string& storage,

@@ -20,6 +20,7 @@
 #include "Memo.h"
 #include "Unit1.h"
 #include "WaitCursor.h"
+#include "base64_stream.h"
 
 namespace {
 
@@ -36,7 +37,7 @@ std::span<const std::uint8_t> Head(const codec::Bytes& bytes) {
   return std::span(bytes).first(std::min(bytes.size(), codec::ByteSample::kHeadLength));
 }
 
-std::u16string_view CodecView(const QString& text) {
+std::u16string_view CodecView(QStringView text) {
   return {reinterpret_cast<const char16_t*>(text.utf16()), static_cast<std::size_t>(text.size())};
 }
 
@@ -137,9 +138,39 @@ void TFileActions::EncodeFile(const QString& path) {
   emit Status(QStringLiteral("已加密文件 %1（%2）").arg(name, description));
 }
 
-codec::Bytes TFileActions::DecodedBytes(codec::Base64Wrappers* wrappers) const {
+bool TFileActions::ReadDecoded(const std::function<bool(std::span<const std::uint8_t>)>& take,
+                               const std::function<void()>& restart,
+                               codec::Base64Wrappers* wrappers) const {
+  const codec::Base64Format::Alphabet alphabet = choices_->Format().alphabet;
+  codec::Base64PieceDecoder decoder(alphabet);
+  bool taken = true;
+  const bool read_whole = memo_->ReadWithoutBreaks([&](QStringView piece) {
+    if (!decoder.Add(CodecView(piece))) return false;
+    taken = take(decoder.Decoded());
+    return taken;
+  });
+  if (!taken) return false;
+  if (read_whole) {
+    decoder.Finish();
+    if (wrappers != nullptr) *wrappers = {};
+    return take(decoder.Decoded());
+  }
+  restart();
   const QString base64 = memo_->ExactText();
-  return codec::DecodeBase64Bytes(CodecView(base64), choices_->Format().alphabet, wrappers);
+  return take(codec::DecodeBase64Bytes(CodecView(base64), alphabet, wrappers));
+}
+
+codec::Bytes TFileActions::DecodedBytes(codec::Base64Wrappers* wrappers) const {
+  codec::Bytes bytes;
+  bytes.reserve(
+      codec::DecodedLengthBound(static_cast<std::size_t>(memo_->document()->characterCount())));
+  ReadDecoded(
+      [&](std::span<const std::uint8_t> decoded) {
+        bytes.insert(bytes.end(), decoded.begin(), decoded.end());
+        return true;
+      },
+      [&] { bytes.clear(); }, wrappers);
+  return bytes;
 }
 
 codec::Bytes TFileActions::DecodedStart(codec::Base64Wrappers* wrappers) const {
@@ -164,25 +195,36 @@ void TFileActions::SaveDecoded() {
 }
 
 void TFileActions::SaveDecodedTo(const QString& path) {
+  // QSaveFile writes beside the target and puts it in place only when every byte is written, so a
+  // failure leaves no half-written file and an existing one as it was. The bytes go to it as they
+  // are decoded, so that they are never held whole.
   QSaveFile file(path);
-  QString description;
+  codec::ByteSample sample;
+  codec::Base64Wrappers wrappers;
   bool saved = false;
   {
     WaitCursor wait;
-    codec::Base64Wrappers wrappers;
-    const codec::Bytes bytes = DecodedBytes(&wrappers);
-    description = BytesDescription(ContentType(Head(bytes), wrappers), bytes.size());
-    // QSaveFile writes beside the target and puts it in place only when every byte is written,
-    // so a failure leaves no half-written file and an existing one as it was.
     saved = file.open(QIODevice::WriteOnly) &&
-            file.write(RawBytes(bytes)) == static_cast<qint64>(bytes.size()) && file.commit();
+            ReadDecoded(
+                [&](std::span<const std::uint8_t> bytes) {
+                  sample.Add(bytes);
+                  return file.write(RawBytes(bytes)) == static_cast<qint64>(bytes.size());
+                },
+                [&] {
+                  sample = {};
+                  file.seek(0);
+                  file.resize(0);
+                },
+                &wrappers) &&
+            file.commit();
   }
   const QString name = QFileInfo(path).fileName();
   if (!saved) {
     ShowFailure(QStringLiteral("无法保存文件“%1”：%2").arg(name, file.errorString()));
     return;
   }
-  emit Status(QStringLiteral("已保存 %1（%2）").arg(name, description));
+  emit Status(QStringLiteral("已保存 %1（%2）")
+                  .arg(name, BytesDescription(ContentType(sample.head, wrappers), sample.count)));
 }
 
 void TFileActions::CopyAsImage() {

@@ -16,6 +16,9 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <cstdint>
+#include <functional>
+#include <span>
 
 #include "base64.h"
 
@@ -51,7 +54,13 @@ class TFileActions : public QObject {
   void SaveDecoded();
   void CopyAsImage();
   void CopyAsDataUri();
-  // The lower memo's Base64 text decoded, its wrappers read.
+  // Decodes the lower memo's Base64 text, its wrappers read (`wrappers`, if given, says which),
+  // handing the bytes to `take` as they come; `take` returns false to stop, and so does this. The
+  // text is read a piece at a time while it holds no wrapper, as nearly every text does; when one
+  // turns up part-way, `restart` is called and the bytes come again from the start.
+  bool ReadDecoded(const std::function<bool(std::span<const std::uint8_t>)>& take,
+                   const std::function<void()>& restart, codec::Base64Wrappers* wrappers) const;
+  // The same, all the bytes at once.
   codec::Bytes DecodedBytes(codec::Base64Wrappers* wrappers) const;
   // The same for the start of the text only: enough to tell what the bytes are, at once on any
   // size of text.

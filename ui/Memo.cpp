@@ -103,6 +103,24 @@ QString TMemo::ExactText(int from, int to, OutgoingBreaks outgoing) const {
   return FromDisplayText(range.selectedText(), BreaksBetween(*document(), from, to), outgoing);
 }
 
+bool TMemo::ReadWithoutBreaks(const std::function<bool(QStringView)>& read) const {
+  // Pieces this size are read in memory that each reuses, where the whole text would be a fresh
+  // copy of tens of megabytes, costly to touch for the first time.
+  constexpr int kPieceLength = 64 * 1024;
+  const int end = document()->characterCount() - 1;
+  QTextCursor range(document());
+  QString piece;
+  for (int from = 0; from < end; from += kPieceLength) {
+    range.setPosition(from);
+    range.setPosition(std::min(end, from + kPieceLength), QTextCursor::KeepAnchor);
+    // Every separator is U+2029 here, soft breaks and line breaks of every kind alike.
+    piece = range.selectedText();
+    piece.remove(QChar(kBlockSeparator));
+    if (!read(piece)) return false;
+  }
+  return true;
+}
+
 qsizetype TMemo::ExactLength() const {
   const QTextDocument& doc = *document();
   qsizetype length = doc.characterCount() - doc.blockCount();

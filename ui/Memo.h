@@ -21,6 +21,7 @@
 
 #include <QPlainTextEdit>
 #include <QString>
+#include <functional>
 
 #include "MemoText.h"
 
@@ -38,6 +39,11 @@ class TMemo : public QPlainTextEdit {
 
   // The exact characters between two document positions, with breaks as `outgoing` says.
   QString ExactText(int from, int to, OutgoingBreaks outgoing = OutgoingBreaks::Exact) const;
+
+  // Hands the text to `read` a piece at a time, without its line breaks, for a reader to whom
+  // they mean nothing (the Base64 decoder), so that no copy of the whole text is made. Stops when
+  // `read` returns false, and then returns false itself.
+  bool ReadWithoutBreaks(const std::function<bool(QStringView)>& read) const;
 
  signals:
   // Local files were dropped on the memo.

@@ -4,8 +4,6 @@
 
 namespace {
 
-constexpr char16_t kBlockSeparator = u'\u2029';
-
 // The kind of break that the character at `i` starts, and how many characters it takes; a
 // character that the document keeps as it is gives length 0.
 struct BreakAt {

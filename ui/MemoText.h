@@ -27,6 +27,9 @@ enum class BreakKind : int {
   Soft,                // no character: a long run cut for display
 };
 
+// What the document holds at each block separator, soft breaks included.
+inline constexpr char16_t kBlockSeparator = u'\u2029';
+
 // The longest run of characters held in one display block.
 inline constexpr qsizetype kDisplayBlockLength = 4096;
 
