@@ -85,6 +85,12 @@ std::u16string DecodeBase64Text(std::u16string_view text, const TextEncoding& en
 std::u16string EncodeBase64Bytes(std::span<const std::uint8_t> bytes, const Base64Format& format) {
   std::u16string result;
   result.reserve(EncodedLength(bytes.size(), format.lines));
+  AppendBase64Bytes(bytes, format, result);
+  return result;
+}
+
+void AppendBase64Bytes(std::span<const std::uint8_t> bytes, const Base64Format& format,
+                       std::u16string& text) {
   // Whole lines at a time through buffers that stay in the cache, so that the line breaks fall
   // where one call on all the bytes would put them and no copy of the bytes is made.
   constexpr std::size_t kPieceBytes = 256 * kBytesPerLine;
@@ -98,9 +104,8 @@ std::u16string EncodeBase64Bytes(std::span<const std::uint8_t> bytes, const Base
     output.Clear();
     EncodeBase64Stream(input, output, format);
     // Base64 is ASCII, which UTF-8 reads one for one.
-    AppendUtf8Text(output.Content(), result);
+    AppendUtf8Text(output.Content(), text);
   }
-  return result;
 }
 
 Bytes DecodeBase64Bytes(std::u16string_view text, Base64Format::Alphabet alphabet,

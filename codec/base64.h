@@ -67,6 +67,11 @@ std::u16string DecodeBase64Text(std::u16string_view text, const TextEncoding& en
 
 // The Base64 text of bytes in a chosen format.
 std::u16string EncodeBase64Bytes(std::span<const std::uint8_t> bytes, const Base64Format& format);
+// Appends the Base64 text of `bytes` to `text`. Bytes given in several calls give the text that one
+// call on all of them gives, as long as each call but the last gives whole lines' bytes (a multiple
+// of kBytesPerLine, base64_stream.h), so that a file can be encoded as it is read.
+void AppendBase64Bytes(std::span<const std::uint8_t> bytes, const Base64Format& format,
+                       std::u16string& text);
 // The bytes of a Base64 text, its wrappers read first (`wrappers`, when given, says which). Base64
 // text is read as the Unicode encodings read it: a character beyond ASCII is never data.
 Bytes DecodeBase64Bytes(std::u16string_view text, Base64Format::Alphabet alphabet,

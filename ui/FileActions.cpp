@@ -41,30 +41,41 @@ std::u16string_view CodecView(QStringView text) {
   return {reinterpret_cast<const char16_t*>(text.utf16()), static_cast<std::size_t>(text.size())};
 }
 
-// The file's bytes exactly as stored, or nothing with the system's reason in `error`. A file too
-// large for memory throws std::bad_alloc before anything has changed.
-std::optional<codec::Bytes> ReadFileBytes(const QString& path, QString& error) {
+// The Base64 text of the file's bytes exactly as stored, encoded as they are read so that they are
+// never held whole, and the first of them in `start`. Nothing, with the system's reason in
+// `error`, when the file can't be read. A file too large for memory throws std::bad_alloc.
+std::optional<std::u16string> EncodeFileBytes(const QString& path,
+                                              const codec::Base64Format& format,
+                                              codec::ByteSample& start, QString& error) {
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) {
     error = file.errorString();
     return std::nullopt;
   }
-  codec::Bytes bytes;
-  bytes.reserve(static_cast<std::size_t>(std::max<qint64>(file.size(), 0)));
-  // A file that is not what its size says (a pipe, a file still growing) is read to its end.
-  constexpr qint64 kMinimumRead = 1 << 20;
-  for (;;) {
-    const std::size_t held = bytes.size();
-    const qint64 want = std::max(kMinimumRead, file.size() - static_cast<qint64>(held));
-    bytes.resize(held + static_cast<std::size_t>(want));
-    const qint64 got = file.read(reinterpret_cast<char*>(bytes.data() + held), want);
-    if (got < 0) {
-      error = file.errorString();
-      return std::nullopt;
+  std::u16string base64;
+  base64.reserve(codec::EncodedLength(static_cast<std::size_t>(std::max<qint64>(file.size(), 0)),
+                                      format.lines));
+  // Whole lines' bytes to each call, as the encoder asks.
+  constexpr qint64 kPieceBytes = 1024 * codec::kBytesPerLine;
+  codec::Bytes piece(kPieceBytes);
+  for (bool end = false; !end;) {
+    // Only a read of nothing ends the file: a pipe may deliver less at a time.
+    qint64 filled = 0;
+    while (filled < kPieceBytes && !end) {
+      const qint64 got =
+          file.read(reinterpret_cast<char*>(piece.data()) + filled, kPieceBytes - filled);
+      if (got < 0) {
+        error = file.errorString();
+        return std::nullopt;
+      }
+      filled += got;
+      end = got == 0;
     }
-    bytes.resize(held + static_cast<std::size_t>(got));
-    if (got == 0) return bytes;
+    const std::span<const std::uint8_t> bytes(piece.data(), static_cast<std::size_t>(filled));
+    start.Add(bytes);
+    codec::AppendBase64Bytes(bytes, format, base64);
   }
+  return base64;
 }
 
 }  // namespace
@@ -120,15 +131,13 @@ void TFileActions::EncodeFile(const QString& path) {
   QString description;
   {
     WaitCursor wait;
-    std::u16string base64;
-    {
-      const std::optional<codec::Bytes> bytes = ReadFileBytes(path, error);
-      if (bytes) {
-        description = BytesDescription(FileContentType(path, Head(*bytes)), bytes->size());
-        base64 = codec::EncodeBase64Bytes(*bytes, choices_->Format());
-      }
+    codec::ByteSample start;
+    const std::optional<std::u16string> base64 =
+        EncodeFileBytes(path, choices_->Format(), start, error);
+    if (base64) {
+      description = BytesDescription(FileContentType(path, start.head), start.count);
+      memo_->SetExactText(QStringView(base64->data(), base64->size()));
     }
-    if (error.isEmpty()) memo_->SetExactText(QStringView(base64.data(), base64.size()));
   }
   const QString name = QFileInfo(path).fileName();
   if (!error.isEmpty()) {
