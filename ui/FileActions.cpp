@@ -17,6 +17,7 @@
 
 #include "Choices.h"
 #include "ContentType.h"
+#include "HugePages.h"
 #include "Memo.h"
 #include "Unit1.h"
 #include "WaitCursor.h"
@@ -55,6 +56,7 @@ std::optional<std::u16string> EncodeFileBytes(const QString& path,
   std::u16string base64;
   base64.reserve(codec::EncodedLength(static_cast<std::size_t>(std::max<qint64>(file.size(), 0)),
                                       format.lines));
+  AdviseHugePages(base64.data(), base64.capacity() * sizeof(char16_t));
   // Whole lines' bytes to each call, as the encoder asks.
   constexpr qint64 kPieceBytes = 1024 * codec::kBytesPerLine;
   codec::Bytes piece(kPieceBytes);
@@ -132,11 +134,10 @@ void TFileActions::EncodeFile(const QString& path) {
   {
     WaitCursor wait;
     codec::ByteSample start;
-    const std::optional<std::u16string> base64 =
-        EncodeFileBytes(path, choices_->Format(), start, error);
+    std::optional<std::u16string> base64 = EncodeFileBytes(path, choices_->Format(), start, error);
     if (base64) {
       description = BytesDescription(FileContentType(path, start.head), start.count);
-      memo_->SetExactText(QStringView(base64->data(), base64->size()));
+      memo_->AdoptExactText(std::move(*base64));
     }
   }
   const QString name = QFileInfo(path).fileName();

@@ -130,17 +130,33 @@ qsizetype TMemo::ExactLength() const {
   return length;
 }
 
-void TMemo::SetExactText(QStringView text) {
-  if (ExactLength() == text.size() && ExactText() == text) return;
-  const DisplayText display = ToDisplayText(text);
-  QTextCursor cursor(document());
-  cursor.select(QTextCursor::Document);
-  Insert(cursor, display);
+bool TMemo::Holds(QStringView text) const {
+  return ExactLength() == text.size() && ExactText() == text;
 }
 
-void TMemo::Insert(QTextCursor& cursor, const DisplayText& display) {
-  EnsureMemoryFor(display);
-  const QStringView text = display.text;
+void TMemo::SetExactText(QStringView text) {
+  if (Holds(text)) return;
+  const DisplayText display = ToDisplayText(text);
+  Replace(display.text, display.breaks);
+}
+
+void TMemo::AdoptExactText(std::u16string&& text) {
+  if (Holds(QStringView(text.data(), static_cast<qsizetype>(text.size())))) return;
+  if (const std::optional<std::vector<BreakKind>> breaks = ToDisplayTextInPlace(text)) {
+    Replace(QStringView(text.data(), static_cast<qsizetype>(text.size())), *breaks);
+    return;
+  }
+  SetExactText(QStringView(text.data(), static_cast<qsizetype>(text.size())));
+}
+
+void TMemo::Replace(QStringView display, const std::vector<BreakKind>& breaks) {
+  QTextCursor cursor(document());
+  cursor.select(QTextCursor::Document);
+  Insert(cursor, display, breaks);
+}
+
+void TMemo::Insert(QTextCursor& cursor, QStringView text, const std::vector<BreakKind>& breaks) {
+  EnsureMemoryFor(text, breaks);
   cursor.beginEditBlock();
   cursor.removeSelectedText();
   // Every character of one insertText call gets the format it is given, so a run of separators of
@@ -150,10 +166,10 @@ void TMemo::Insert(QTextCursor& cursor, const DisplayText& display) {
   qsizetype from = 0;
   qsizetype separator = text.indexOf(u'\u2029');
   for (std::size_t next = 0; separator >= 0; ++next) {
-    if (display.breaks[next] != kind) {
+    if (breaks[next] != kind) {
       cursor.insertText(RawString(text.sliced(from, separator - from)), FormatFor(kind));
       from = separator;
-      kind = display.breaks[next];
+      kind = breaks[next];
     }
     separator = text.indexOf(u'\u2029', separator + 1);
   }
@@ -161,16 +177,16 @@ void TMemo::Insert(QTextCursor& cursor, const DisplayText& display) {
   cursor.endEditBlock();
 }
 
-void TMemo::EnsureMemoryFor(const DisplayText& display) {
+void TMemo::EnsureMemoryFor(QStringView display, const std::vector<BreakKind>& breaks) {
   // The document appends every insertion to one buffer that it keeps for undo; growing it takes
   // at most as much again as the buffer and the new text hold together. Each block adds a
   // fragment, a block record and undo records. The figures were checked under address-space
   // limits (tests/ui/memory_limits.sh), where less than this crashed Qt's document.
   constexpr double kBytesPerBlock = 320;
   constexpr double kSlack = 32.0 * 1024 * 1024;
-  const qsizetype characters = display.text.size();
+  const qsizetype characters = display.size();
   ProbeMemory(sizeof(QChar) * static_cast<double>(stored_characters_ + characters) +
-              kBytesPerBlock * static_cast<double>(display.breaks.size() + 1) + kSlack);
+              kBytesPerBlock * static_cast<double>(breaks.size() + 1) + kSlack);
   stored_characters_ += characters;
 }
 
@@ -293,7 +309,7 @@ void TMemo::insertFromMimeData(const QMimeData* source) {
   }
   const DisplayText display = ToDisplayText(source->text(), IncomingBreaks::AsTyped);
   QTextCursor cursor = textCursor();
-  Insert(cursor, display);
+  Insert(cursor, display.text, display.breaks);
   setTextCursor(cursor);
   ensureCursorVisible();
 }

@@ -22,6 +22,8 @@
 #include <QPlainTextEdit>
 #include <QString>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "MemoText.h"
 
@@ -36,6 +38,9 @@ class TMemo : public QPlainTextEdit {
   // Replaces the whole text in one undoable step; a memo that holds exactly `text` already is
   // not touched (cursor, undo history and all).
   void SetExactText(QStringView text);
+  // The same for a text that is no longer needed as it is (a command's result): it is made into
+  // the document's form where it stands, without a copy.
+  void AdoptExactText(std::u16string&& text);
 
   // The exact characters between two document positions, with breaks as `outgoing` says.
   QString ExactText(int from, int to, OutgoingBreaks outgoing = OutgoingBreaks::Exact) const;
@@ -65,13 +70,17 @@ class TMemo : public QPlainTextEdit {
 
  private:
   qsizetype ExactLength() const;
-  // Replaces the cursor's selection with `display`, as one undoable step.
-  void Insert(QTextCursor& cursor, const DisplayText& display);
+  // Whether the memo holds exactly `text`.
+  bool Holds(QStringView text) const;
+  // Replaces the whole text with display text, as one undoable step.
+  void Replace(QStringView display, const std::vector<BreakKind>& breaks);
+  // Replaces the cursor's selection with display text, as one undoable step.
+  void Insert(QTextCursor& cursor, QStringView display, const std::vector<BreakKind>& breaks);
   void InsertTypedBreak();
   // Moves the cursor over soft breaks, so that Backspace and Delete remove a character rather
   // than a break that isn't there.
   void SkipSoftBreaks(bool backward);
-  void EnsureMemoryFor(const DisplayText& display);
+  void EnsureMemoryFor(QStringView display, const std::vector<BreakKind>& breaks);
   // Typing grows a block a character at a time, and deleting across a soft break joins two; a
   // block at the cursor that has grown to twice a display block is cut again by soft breaks.
   void KeepBlockBounded();

@@ -84,6 +84,45 @@ DisplayText ToDisplayText(QStringView text, IncomingBreaks incoming, qsizetype b
   return display;
 }
 
+std::optional<std::vector<BreakKind>> ToDisplayTextInPlace(std::u16string& text,
+                                                           qsizetype block_length) {
+  const QStringView view(text.data(), static_cast<qsizetype>(text.size()));
+  // First only look, so that the text is untouched when a run is too long.
+  std::vector<BreakKind> breaks;
+  qsizetype run_start = 0;
+  for (qsizetype i = 0; i < view.size();) {
+    const BreakAt at = FindBreakAt(view, i);
+    if (at.length == 0) {
+      ++i;
+      continue;
+    }
+    if (i - run_start > block_length) return std::nullopt;
+    breaks.push_back(at.kind);
+    i += at.length;
+    run_start = i;
+  }
+  if (view.size() - run_start > block_length) return std::nullopt;
+  // Then move each run down over the characters its breaks gave up.
+  char16_t* const data = text.data();
+  qsizetype out = 0;
+  run_start = 0;
+  for (qsizetype i = 0; i < view.size();) {
+    const BreakAt at = FindBreakAt(view, i);
+    if (at.length == 0) {
+      ++i;
+      continue;
+    }
+    std::copy(data + run_start, data + i, data + out);
+    out += i - run_start;
+    data[out++] = kBlockSeparator;
+    i += at.length;
+    run_start = i;
+  }
+  std::copy(data + run_start, data + view.size(), data + out);
+  text.resize(static_cast<std::size_t>(out + view.size() - run_start));
+  return breaks;
+}
+
 QStringView BreakCharacters(BreakKind kind, OutgoingBreaks outgoing) {
   switch (kind) {
     case BreakKind::CrLf:

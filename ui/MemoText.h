@@ -13,6 +13,8 @@
 
 #include <QString>
 #include <QStringView>
+#include <optional>
+#include <string>
 #include <vector>
 
 // What a block separator in the document stands for. The values are stored in character formats;
@@ -44,6 +46,13 @@ enum class IncomingBreaks { Keep, AsTyped };
 
 DisplayText ToDisplayText(QStringView text, IncomingBreaks incoming = IncomingBreaks::Keep,
                           qsizetype block_length = kDisplayBlockLength);
+
+// The same, made where `text` stands, for a result that is no longer needed as it is: the text
+// only shrinks (each line break becomes one separator), so no copy of it is made. Only possible
+// when no run of characters is longer than `block_length`; otherwise returns nothing and leaves
+// `text` as it was, and ToDisplayText() does the work. Breaks are kept as they are.
+std::optional<std::vector<BreakKind>> ToDisplayTextInPlace(
+    std::u16string& text, qsizetype block_length = kDisplayBlockLength);
 
 // Where a soft break cuts `run`, which is longer than `block_length`: after the last space in the
 // block's second half, or else at `block_length`, but never inside a surrogate pair.

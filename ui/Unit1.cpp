@@ -107,7 +107,7 @@ void TForm1::Button2Click() {
 void TForm1::Button3Click() {
   WaitCursor wait;
   const QString text = ui->Memo1->ExactText();
-  ui->Memo2->SetExactText(
+  ui->Memo2->AdoptExactText(
       converters_.encode(CodecView(text), choices_->Encoding(), choices_->Format()));
   ShowStatus();
 }
@@ -116,7 +116,7 @@ void TForm1::Button4Click() {
   WaitCursor wait;
   const QString base64 = ui->Memo2->ExactText();
   codec::DecodeHints hints;
-  ui->Memo1->SetExactText(
+  ui->Memo1->AdoptExactText(
       converters_.decode(CodecView(base64), choices_->Encoding(), choices_->Format(), &hints));
   ShowStatus(hints);
 }
