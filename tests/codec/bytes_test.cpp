@@ -12,6 +12,7 @@
 namespace codec {
 namespace {
 
+using testing::Narrow;
 using testing::RandomBytes;
 using testing::ReferenceDecode;
 using testing::ReferenceEncode;
@@ -20,10 +21,6 @@ using testing::ToString;
 using testing::Widen;
 using Alphabet = Base64Format::Alphabet;
 using Lines = Base64Format::Lines;
-
-std::string Narrow(std::u16string_view ascii) {
-  return std::string(ascii.begin(), ascii.end());
-}
 
 // Lengths around a line, and around the pieces the bytes are encoded and decoded in.
 constexpr std::size_t kLengths[] = {0, 1, 2, 3, 56, 57, 58, 14591, 14592, 14593, 40000, 100003};
@@ -63,6 +60,75 @@ TEST(Bytes, DecodeWhatTheyEncodedAndLenientlyAsTheRuleSays) {
     text.insert(text.size() / 2, u"中文\u00E9");
     EXPECT_EQ(ToString(DecodeBase64Bytes(text, Alphabet::Standard)), ReferenceDecode(soup));
   }
+}
+
+TEST(Bytes, AppendedInWholeLinesGiveOneCallsText) {
+  const std::string bytes = RandomBytes(10 * 57 + 20, 3);
+  for (const std::size_t lines : {1u, 2u, 7u}) {
+    SCOPED_TRACE(lines);
+    std::u16string text;
+    for (std::size_t i = 0; i < bytes.size(); i += lines * 57) {
+      AppendBase64Bytes(ToBytes(std::string_view(bytes).substr(i, lines * 57)), {}, text);
+    }
+    EXPECT_EQ(Narrow(text), ReferenceEncode(bytes));
+  }
+}
+
+// A decoder's bytes taken piece by piece.
+struct Pieces {
+  bool all_added = true;
+  std::string bytes;
+};
+
+Pieces DecodeInPieces(std::u16string_view text, std::size_t piece_length,
+                      Alphabet alphabet = Alphabet::Standard) {
+  Base64PieceDecoder decoder(alphabet);
+  Pieces out;
+  for (std::size_t i = 0; i < text.size() && out.all_added; i += piece_length) {
+    out.all_added = decoder.Add(text.substr(i, piece_length));
+    out.bytes += ToString(decoder.Decoded());
+  }
+  decoder.Finish();
+  out.bytes += ToString(decoder.Decoded());
+  return out;
+}
+
+TEST(Bytes, DecodedPieceByPieceAsWhole) {
+  const std::string bytes = RandomBytes(5000, 11);
+  std::string soup = ReferenceEncode(bytes);
+  for (std::size_t i = 0; i < soup.size(); i += 41)
+    soup.insert(i, i % 2 ? " =" : "*");
+  const std::u16string text = Widen(soup);
+  for (const std::size_t piece : {11u, 64u, 77u, 1000u, 100000u}) {
+    SCOPED_TRACE(piece);
+    const Pieces decoded = DecodeInPieces(text, piece);
+    EXPECT_TRUE(decoded.all_added);
+    EXPECT_EQ(decoded.bytes, ReferenceDecode(soup));
+  }
+  const std::u16string url_safe =
+      EncodeBase64Bytes(ToBytes(bytes), {Lines::Unwrapped, Alphabet::UrlSafe});
+  EXPECT_EQ(DecodeInPieces(url_safe, 100, Alphabet::UrlSafe).bytes, bytes);
+}
+
+// Wherever a wrapper stands, and however the pieces cut it, a piece refuses it.
+TEST(Bytes, PiecesRefuseWhatMayBeAWrapper) {
+  const std::u16string base64 = Widen(ReferenceEncode(RandomBytes(3000, 5)));
+  for (const std::u16string_view wrapper :
+       {std::u16string_view(u"\\n"), std::u16string_view(u"-----BEGIN CERTIFICATE-----")}) {
+    for (const std::size_t at : {0u, 500u, 1000u, 1995u, 2000u, 2005u}) {
+      std::u16string text = base64;
+      text.insert(at, wrapper);
+      for (const std::size_t piece : {20u, 1000u}) {
+        SCOPED_TRACE(Narrow(text.substr(at, 12)) + " at " + std::to_string(at) + ", pieces of " +
+                     std::to_string(piece));
+        EXPECT_FALSE(DecodeInPieces(text, piece).all_added);
+      }
+    }
+  }
+  EXPECT_FALSE(DecodeInPieces(u"  \"data:image/png;base64,TWFu\"", 100).all_added);
+  // Too short to tell whether "data:" starts it.
+  EXPECT_FALSE(DecodeInPieces(u"  da", 100).all_added);
+  EXPECT_TRUE(DecodeInPieces(u"TWFuTWFu-_", 100).all_added);
 }
 
 struct TextCase {

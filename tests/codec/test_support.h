@@ -23,6 +23,10 @@ inline std::u16string Widen(std::string_view ascii) {
   return std::u16string(ascii.begin(), ascii.end());
 }
 
+inline std::string Narrow(std::u16string_view ascii) {
+  return std::string(ascii.begin(), ascii.end());
+}
+
 inline std::string RandomBytes(std::size_t length, std::uint32_t seed) {
   std::mt19937 random(seed);
   std::uniform_int_distribution<int> byte(0, 255);

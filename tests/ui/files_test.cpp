@@ -198,6 +198,28 @@ class FilesTest : public QObject {
     }
   }
 
+  // The memo is read a piece at a time; a wrapper far into the text starts the reading again.
+  void wrappersFarIntoTheTextAreReadAsWhole_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QByteArray>("bytes");
+    const QByteArray bytes = RandomBytes(120'000);
+    QString escaped = Base64Of(bytes, {codec::Base64Format::Lines::Unwrapped, {}});
+    escaped.insert(100'000, QStringLiteral("\\n"));
+    QTest::newRow("escape") << escaped << bytes;
+    const QString pem = QStringLiteral("# ") + QString(70'000, u'.') +
+                        QStringLiteral("\n-----BEGIN CERTIFICATE-----\r\n") + Base64Of(bytes) +
+                        QStringLiteral("\r\n-----END CERTIFICATE-----\r\n");
+    QTest::newRow("PEM") << pem << bytes;
+  }
+  void wrappersFarIntoTheTextAreReadAsWhole() {
+    QFETCH(QString, text);
+    QFETCH(QByteArray, bytes);
+    Memo("Memo2")->SetExactText(text);
+    const QString out = Path(QStringLiteral("out.bin"));
+    RunWithDialogs([&] { Action(QStringLiteral("将解密结果另存为…"))->trigger(); }, out);
+    QCOMPARE(Contents(out), bytes);
+  }
+
   void statusSaysWhatWasEncodedAndSaved() {
     const QByteArray png = SmallPng();
     Write(Path(QStringLiteral("photo.png")), png);

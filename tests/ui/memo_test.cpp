@@ -9,6 +9,8 @@
 #include <QTextBlock>
 #include <algorithm>
 #include <memory>
+#include <optional>
+#include <vector>
 
 #include "Memo.h"
 #include "MemoText.h"
@@ -117,6 +119,29 @@ class MemoTest : public QObject {
       for (const QStringView block : QStringView(display.text).split(u'\u2029')) {
         QVERIFY(block.size() <= block_length);
         if (!block.isEmpty()) QVERIFY(!block.back().isHighSurrogate() || block.size() == 1);
+      }
+    }
+  }
+
+  // Made where the text stands, display text is what ToDisplayText() makes, or, when a run needs a
+  // soft break, nothing, with the text untouched.
+  void displayTextInPlaceIsTheSameOrNothing() {
+    QRandomGenerator random(20261216);
+    for (int round = 0; round < 300; ++round) {
+      const qsizetype block_length = 2 + random.bounded(40);
+      const QString text = RandomText(random, random.bounded(400), 2 * block_length);
+      std::u16string in_place = text.toStdU16String();
+      const DisplayText display = ToDisplayText(text, IncomingBreaks::Keep, block_length);
+      const std::optional<std::vector<BreakKind>> breaks =
+          ToDisplayTextInPlace(in_place, block_length);
+      if (std::find(display.breaks.begin(), display.breaks.end(), BreakKind::Soft) !=
+          display.breaks.end()) {
+        QVERIFY(!breaks.has_value());
+        QCOMPARE(QString::fromStdU16String(in_place), text);
+      } else {
+        QVERIFY(breaks.has_value());
+        QCOMPARE(QString::fromStdU16String(in_place), display.text);
+        QVERIFY(*breaks == display.breaks);
       }
     }
   }
