@@ -23,6 +23,7 @@
 
 #include "base64.h"
 #include "base64_stream.h"
+#include "base64_wrappers.h"
 #include "utf8.h"
 
 namespace {
@@ -150,6 +151,18 @@ void DecodeTextIn(benchmark::State& state, codec::TextEncoding encoding, bool ch
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size() * 2));
 }
 
+// The look for wrappers that a decoding in a chosen encoding makes first, on Base64 text with none,
+// counted against the same text as the decoding cases, so that the two speeds compare directly.
+void UnwrapPlain(benchmark::State& state) {
+  const std::u16string text = PlainText(false);
+  const std::u16string encoded = codec::EncodeBase64Text(text, codec::CodePage::Get(1252));
+  std::u16string storage;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(codec::UnwrapBase64(encoded, storage).data());
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size() * 2));
+}
+
 // UTF-8 alone, ours against ICU's conversions (the yardstick for writing loops of our own), each
 // into a fresh result as the codec needs it.
 void Utf8Write(benchmark::State& state, bool chinese, bool with_icu) {
@@ -263,6 +276,10 @@ int main(int argc, char** argv) {
   benchmark::RegisterBenchmark("EncodeBase64Text/asciiUtf8", EncodeTextIn, utf8, false);
   benchmark::RegisterBenchmark("EncodeBase64Text/chineseUtf8", EncodeTextIn, utf8, true);
   benchmark::RegisterBenchmark("DecodeBase64Text/asciiUtf8", DecodeTextIn, utf8, false);
+  // The same decoding as ascii1252, with the wrapper look and hints of a chosen encoding.
+  benchmark::RegisterBenchmark("DecodeBase64Text/ascii1252-chosen", DecodeTextIn,
+                               codec::TextEncoding::WindowsCodePage(1252), false);
+  benchmark::RegisterBenchmark("UnwrapBase64/ascii-none", UnwrapPlain);
   benchmark::RegisterBenchmark("DecodeBase64Text/chineseUtf8", DecodeTextIn, utf8, true);
   for (const bool chinese : {false, true}) {
     const std::string text = chinese ? "chinese" : "ascii";

@@ -59,13 +59,17 @@ std::u16string EncodeBase64Text(std::u16string_view text, const TextEncoding& en
 
 std::u16string DecodeBase64Text(std::u16string_view text, const TextEncoding& encoding,
                                 const Base64Format& format, DecodeHints* hints) {
+  // The hints cost a pass or two over the text and the bytes: only when they are asked for.
   DecodeHints seen;
   std::u16string unwrapped;
   text = UnwrapBase64(text, unwrapped, &seen.wrappers);
-  seen.looks_url_safe = format.alphabet == Base64Format::Alphabet::Standard && LooksUrlSafe(text);
+  if (hints != nullptr) {
+    seen.looks_url_safe = format.alphabet == Base64Format::Alphabet::Standard && LooksUrlSafe(text);
+  }
   std::u16string result;
   if (encoding.GetKind() == TextEncoding::Kind::Utf8) {
-    result = DecodeUtf8Base64Text(text, format.alphabet, kUtf8PieceUnits, &seen.decoded);
+    result = DecodeUtf8Base64Text(text, format.alphabet, kUtf8PieceUnits,
+                                  hints != nullptr ? &seen.decoded : nullptr);
   } else {
     ByteStream output;
     {
@@ -73,12 +77,16 @@ std::u16string DecodeBase64Text(std::u16string_view text, const TextEncoding& en
       output.Reserve(DecodedLengthBound(input.Size()));
       DecodeBase64Stream(input, output, format.alphabet);
     }
-    seen.decoded.Add(output.Content());
-    seen.looks_like_utf8 = IsUtf8BeyondAscii(output.Content());
+    if (hints != nullptr) {
+      seen.decoded.Add(output.Content());
+      seen.looks_like_utf8 = IsUtf8BeyondAscii(output.Content());
+    }
     result = encoding.BytesToText(output.Content());
   }
-  seen.reads_as_text = encoding.ReadsAsText(seen.decoded.head, seen.decoded.Whole());
-  if (hints != nullptr) *hints = std::move(seen);
+  if (hints != nullptr) {
+    seen.reads_as_text = encoding.ReadsAsText(seen.decoded.head, seen.decoded.Whole());
+    *hints = std::move(seen);
+  }
   return result;
 }
 

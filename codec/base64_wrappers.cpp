@@ -16,23 +16,30 @@ struct Marks {
 };
 
 // Whether the text holds a backslash or a PEM boundary. Each block of units is first tested
-// without a branch per unit, which the compiler vectorises; only a block that holds a backslash
-// or a hyphen is looked at closely, so Base64 text without them costs one quick read.
+// without a branch per unit, in a loop of fixed length that the compiler vectorises; only a block
+// that holds a backslash or a hyphen is looked at closely, so Base64 text without them costs one
+// quick read.
 Marks FindMarks(std::u16string_view text) {
   constexpr std::size_t kBlock = 64;
   Marks marks;
-  for (std::size_t i = 0; i < text.size(); i += kBlock) {
-    const std::u16string_view block = text.substr(i, kBlock);
-    bool hit = false;
-    for (const char16_t c : block)
-      hit |= (c == u'\\') | (c == u'-');
-    if (!hit) continue;
-    for (std::size_t j = 0; j < block.size(); ++j) {
-      if (block[j] == u'\\') marks.backslash = true;
-      if (block[j] == u'-' && text.substr(i + j).starts_with(kPemBegin)) marks.pem_begin = true;
+  const auto look_closely = [&](std::size_t from, std::size_t end) {
+    for (std::size_t j = from; j < end; ++j) {
+      if (text[j] == u'\\') marks.backslash = true;
+      if (text[j] == u'-' && text.substr(j).starts_with(kPemBegin)) marks.pem_begin = true;
     }
-    if (marks.backslash && marks.pem_begin) break;
+  };
+  const char16_t* const units = text.data();
+  std::size_t i = 0;
+  for (; i + kBlock <= text.size(); i += kBlock) {
+    unsigned hit = 0;
+    for (std::size_t j = 0; j < kBlock; ++j) {
+      hit |= static_cast<unsigned>(units[i + j] == u'\\') | (units[i + j] == u'-');
+    }
+    if (hit == 0) continue;
+    look_closely(i, i + kBlock);
+    if (marks.backslash && marks.pem_begin) return marks;
   }
+  look_closely(i, text.size());
   return marks;
 }
 
