@@ -1,5 +1,7 @@
 #include "Memo.h"
 
+#include "WaitCursor.h"
+
 #include <QContextMenuEvent>
 #include <QDropEvent>
 #include <QKeyEvent>
@@ -197,9 +199,9 @@ void TMemo::InsertTypedBreak() {
   ensureCursorVisible();
 }
 
-void TMemo::SkipSoftBreaks(bool backward) {
+void TMemo::SkipSoftBreaks(bool backward, bool selecting) {
   QTextCursor cursor = textCursor();
-  if (cursor.hasSelection()) return;
+  if (cursor.hasSelection() && !selecting) return;
   int position = cursor.position();
   for (QTextBlock block = cursor.block(); block.isValid();) {
     if (backward && position == block.position() && BreakBefore(block) == BreakKind::Soft &&
@@ -215,8 +217,54 @@ void TMemo::SkipSoftBreaks(bool backward) {
     }
   }
   if (position == cursor.position()) return;
-  cursor.setPosition(position);
+  cursor.setPosition(position, selecting ? QTextCursor::KeepAnchor : QTextCursor::MoveAnchor);
   setTextCursor(cursor);
+}
+
+bool TMemo::SplitsWordAtCursor() const {
+  const QTextCursor cursor = textCursor();
+  const QTextBlock block = cursor.block();
+  const auto is_word = [](QChar c) { return c.isLetterOrNumber() || c == u'_'; };
+  const QString text = block.text();
+  const int offset = cursor.positionInBlock();
+  if (offset == 0 && BreakBefore(block) == BreakKind::Soft && block.previous().isValid()) {
+    const QString before = block.previous().text();
+    return !before.isEmpty() && !text.isEmpty() && is_word(before.back()) && is_word(text.front());
+  }
+  const QTextBlock next = block.next();
+  if (offset == text.size() && next.isValid() && BreakBefore(next) == BreakKind::Soft) {
+    const QString after = next.text();
+    return !text.isEmpty() && !after.isEmpty() && is_word(text.back()) && is_word(after.front());
+  }
+  return false;
+}
+
+bool TMemo::MoveOverSoftBreaks(QKeyEvent* event) {
+  const bool by_word =
+      event == QKeySequence::MoveToNextWord || event == QKeySequence::SelectNextWord ||
+      event == QKeySequence::MoveToPreviousWord || event == QKeySequence::SelectPreviousWord;
+  const bool backward =
+      event == QKeySequence::MoveToPreviousChar || event == QKeySequence::SelectPreviousChar ||
+      event == QKeySequence::MoveToPreviousWord || event == QKeySequence::SelectPreviousWord;
+  const bool selecting =
+      event == QKeySequence::SelectNextChar || event == QKeySequence::SelectPreviousChar ||
+      event == QKeySequence::SelectNextWord || event == QKeySequence::SelectPreviousWord;
+  const bool forward =
+      event == QKeySequence::MoveToNextChar || event == QKeySequence::SelectNextChar ||
+      event == QKeySequence::MoveToNextWord || event == QKeySequence::SelectNextWord;
+  if (!forward && !backward) return false;
+  // A soft break is no character: the move starts on its far side, so that one press passes one
+  // character (or one word), and a word that a soft break cuts is passed as one.
+  SkipSoftBreaks(backward, selecting);
+  QPlainTextEdit::keyPressEvent(event);
+  for (int guard = 0; by_word && guard < 64 && SplitsWordAtCursor(); ++guard) {
+    SkipSoftBreaks(backward, selecting);
+    QTextCursor cursor = textCursor();
+    cursor.movePosition(backward ? QTextCursor::PreviousWord : QTextCursor::NextWord,
+                        selecting ? QTextCursor::KeepAnchor : QTextCursor::MoveAnchor);
+    setTextCursor(cursor);
+  }
+  return true;
 }
 
 void TMemo::keyPressEvent(QKeyEvent* event) {
@@ -230,6 +278,7 @@ void TMemo::keyPressEvent(QKeyEvent* event) {
     if (IsBackspace(event)) SkipSoftBreaks(true);
     if (event == QKeySequence::Delete) SkipSoftBreaks(false);
   }
+  if (MoveOverSoftBreaks(event)) return;
   // Qt makes one undo step of a run of typed characters, unless each is an edit block of its own;
   // only a keystroke that may make its block too long is one, with the soft break that cuts it.
   const bool may_grow_too_long =
@@ -307,6 +356,7 @@ void TMemo::insertFromMimeData(const QMimeData* source) {
     QPlainTextEdit::insertFromMimeData(source);
     return;
   }
+  WaitCursor wait;
   const DisplayText display = ToDisplayText(source->text(), IncomingBreaks::AsTyped);
   QTextCursor cursor = textCursor();
   Insert(cursor, display.text, display.breaks);

@@ -78,8 +78,13 @@ class TMemo : public QPlainTextEdit {
   void Insert(QTextCursor& cursor, QStringView display, const std::vector<BreakKind>& breaks);
   void InsertTypedBreak();
   // Moves the cursor over soft breaks, so that Backspace and Delete remove a character rather
-  // than a break that isn't there.
-  void SkipSoftBreaks(bool backward);
+  // than a break that isn't there, and the arrow keys pass one; `selecting` keeps the anchor.
+  void SkipSoftBreaks(bool backward, bool selecting = false);
+  // Left and Right, alone or with Shift or Ctrl, as if soft breaks were not there; returns whether
+  // the key was one of them.
+  bool MoveOverSoftBreaks(QKeyEvent* event);
+  // Whether the cursor stands at a soft break with a word's characters on both sides.
+  bool SplitsWordAtCursor() const;
   void EnsureMemoryFor(QStringView display, const std::vector<BreakKind>& breaks);
   // Typing grows a block a character at a time, and deleting across a soft break joins two; a
   // block at the cursor that has grown to twice a display block is cut again by soft breaks.

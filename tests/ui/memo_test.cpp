@@ -267,6 +267,39 @@ class MemoTest : public QObject {
     QCOMPARE(Memo("Memo1")->ExactText(), text);
   }
 
+  // The arrow keys pass a soft break as if it were not there: one press, one character; Ctrl, one
+  // word, even one the break cuts; Shift selects exactly the characters passed.
+  void arrowKeysPassSoftBreaksAsNothing() {
+    Open(TForm1::CodecConverters());
+    TMemo* memo = Memo("Memo1");
+    const QString text = QString(u'x').repeated(5000) + QStringLiteral(" next word");
+    memo->SetExactText(text);
+    const int soft = SoftBreakStarts(memo).value(0);
+    QCOMPARE(soft, static_cast<int>(kDisplayBlockLength) + 1);
+    const auto exact_offset = [memo] {
+      return memo->ExactText(0, memo->textCursor().position()).size();
+    };
+    PlaceCursor(memo, soft - 3);
+    for (const qsizetype expected : {4095, 4096, 4097, 4098, 4099}) {
+      QTest::keyClick(memo, Qt::Key_Right);
+      QCOMPARE(exact_offset(), expected);
+    }
+    for (const qsizetype expected : {4098, 4097, 4096, 4095}) {
+      QTest::keyClick(memo, Qt::Key_Left);
+      QCOMPARE(exact_offset(), expected);
+    }
+    for (int i = 0; i < 4; ++i)
+      QTest::keyClick(memo, Qt::Key_Right, Qt::ShiftModifier);
+    QCOMPARE(Copy(memo), QStringLiteral("xxxx"));
+    QCOMPARE(exact_offset(), 4099);
+    // The run of x's is one word across the break.
+    PlaceCursor(memo, 0);
+    QTest::keyClick(memo, Qt::Key_Right, Qt::ControlModifier);
+    QCOMPARE(exact_offset(), 5001);
+    QTest::keyClick(memo, Qt::Key_Left, Qt::ControlModifier);
+    QCOMPARE(exact_offset(), 0);
+  }
+
   void editingRightAtASoftBreak() {
     Open(TForm1::CodecConverters());
     TMemo* memo = Memo("Memo1");
