@@ -1,7 +1,5 @@
 #include "Memo.h"
 
-#include "WaitCursor.h"
-
 #include <QContextMenuEvent>
 #include <QDropEvent>
 #include <QKeyEvent>
@@ -14,6 +12,8 @@
 #include <memory>
 #include <new>
 #include <vector>
+
+#include "WaitCursor.h"
 
 namespace {
 
