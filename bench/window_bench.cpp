@@ -24,6 +24,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <string>
 
@@ -138,17 +139,24 @@ void Empty(QPlainTextEdit* memo) {
   QCoreApplication::processEvents();
 }
 
-// Runs `action` once per round with `target` (if any) emptied beforehand, and records the memory
-// that a round adds at its peak against the UTF-16 size of the text, and its minor page faults.
+// How a round starts: from cold memory, with the target emptied and the memory freed so far given
+// back to the system; or as a user repeats a command, straight after the last round.
+enum class Rounds { Cold, Repeated };
+
+// Runs `action` once per round after `prepare` (untimed), and records the memory that a round adds
+// at its peak against the UTF-16 size of the text, and its minor page faults.
 template <class Action>
-void Measure(benchmark::State& state, QPlainTextEdit* target, qsizetype text_length,
-             Action action) {
+void Measure(benchmark::State& state, QPlainTextEdit* target, qsizetype text_length, Action action,
+             Rounds rounds = Rounds::Cold, const std::function<void()>& prepare = {}) {
   std::int64_t peak = 0;
   long faults = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    if (target != nullptr) Empty(target);
-    malloc_trim(0);  // so that memory a round reuses is counted as it is touched again
+    if (prepare) prepare();
+    if (rounds == Rounds::Cold) {
+      if (target != nullptr) Empty(target);
+      malloc_trim(0);  // so that memory a round reuses is counted as it is touched again
+    }
     const std::int64_t before = StatusBytes("VmRSS:");
     ResetPeakMemory();
     const long faults_before = MinorFaults();
@@ -166,7 +174,7 @@ void Measure(benchmark::State& state, QPlainTextEdit* target, qsizetype text_len
 }
 
 // A stock memo of the memo's size and font showing `base64`.
-void ShowInStockMemo(benchmark::State& state, const QString& base64) {
+void ShowInStockMemo(benchmark::State& state, const QString& base64, Rounds rounds = Rounds::Cold) {
   QPlainTextEdit stock;
   const TMemo* memo = TheWindow().memo2;
   stock.setFont(memo->font());
@@ -174,11 +182,16 @@ void ShowInStockMemo(benchmark::State& state, const QString& base64) {
   stock.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   stock.resize(memo->size());
   stock.show();
-  Measure(state, &stock, base64.size(), [&] { stock.setPlainText(base64); });
+  Measure(
+      state, &stock, base64.size(), [&] { stock.setPlainText(base64); }, rounds);
 }
 
 void Yardstick(benchmark::State& state) {
   ShowInStockMemo(state, Encoded(LinedText(100)));
+}
+
+void RepeatedYardstick(benchmark::State& state) {
+  ShowInStockMemo(state, Encoded(LinedText(100)), Rounds::Repeated);
 }
 
 void FileYardstick(benchmark::State& state) {
@@ -218,6 +231,17 @@ void EncodeLined(benchmark::State& state) {
   const QString text = LinedText(100);
   w.memo1->SetExactText(text);
   Measure(state, w.memo2, Encoded(text).size(), [&] { w.encode->click(); });
+}
+
+// 加密 again and again on texts of one size, as a user works: each round's text differs from the
+// last, so that the memo has to take it.
+void EncodeLinedRepeated(benchmark::State& state) {
+  Window& w = TheWindow();
+  const QString texts[] = {LinedText(100), LinedText(100).replace(u'x', u'y')};
+  int round = 0;
+  Measure(
+      state, w.memo2, Encoded(texts[0]).size(), [&] { w.encode->click(); }, Rounds::Repeated,
+      [&] { w.memo1->SetExactText(texts[round++ % 2]); });
 }
 
 void DecodeLined(benchmark::State& state) {
@@ -263,6 +287,7 @@ void KeystrokeInParagraph(benchmark::State& state) {
 
 constexpr const char* kTextYardstick = "Yardstick/stock-memo-lined";
 constexpr const char* kFileYardstick = "Yardstick/stock-memo-file";
+constexpr const char* kRepeatedYardstick = "Yardstick/stock-memo-lined-repeated";
 
 // Prints the usual table, then each case's time as a ratio to its yardstick's.
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -286,10 +311,13 @@ class RatioReporter : public benchmark::ConsoleReporter {
     std::printf("\n%-28s %10s %12s %14s %14s\n", "case", "ms", "x yardstick", "peak x text",
                 "minor faults");
     for (const auto& [name, row] : rows_) {
-      // The file commands are measured against the stock memo showing the file's Base64.
-      const double yardstick =
-          rows_[name.rfind("File/", 0) == 0 ? kFileYardstick : kTextYardstick].seconds;
-      std::printf("%-28s %10.1f %12.4f %14.2f %14.0f\n", name.c_str(), row.seconds * 1e3,
+      // The file commands are measured against the stock memo showing the file's Base64, the
+      // repeated rounds against the stock memo's repeated rounds.
+      const char* const own = name.rfind("File/", 0) == 0       ? kFileYardstick
+                              : name.rfind("Repeated/", 0) == 0 ? kRepeatedYardstick
+                                                                : kTextYardstick;
+      const double yardstick = rows_[own].seconds;
+      std::printf("%-36s %10.1f %12.4f %14.2f %14.0f\n", name.c_str(), row.seconds * 1e3,
                   yardstick > 0 ? row.seconds / yardstick : 0.0, row.peak_x_text, row.minor_faults);
     }
   }
@@ -321,6 +349,8 @@ int main(int argc, char** argv) {
   add("Paste/one-line-base64", PasteLine, 3);
   add("Decode/one-paragraph", DecodeParagraph, 3);
   add("Keystroke/one-paragraph", KeystrokeInParagraph, 20);
+  add(kRepeatedYardstick, RepeatedYardstick, 3);
+  add("Repeated/encode-lined", EncodeLinedRepeated, 3);
   add(kFileYardstick, FileYardstick, 3);
   add("File/encode", EncodeFile, 3);
   add("File/save-decoded", SaveDecoded, 3);
