@@ -308,7 +308,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
   }
   void Finalize() override {
     ConsoleReporter::Finalize();
-    std::printf("\n%-28s %10s %12s %14s %14s\n", "case", "ms", "x yardstick", "peak x text",
+    std::printf("\n%-36s %10s %12s %14s %14s\n", "case", "ms", "x yardstick", "peak x text",
                 "minor faults");
     for (const auto& [name, row] : rows_) {
       // The file commands are measured against the stock memo showing the file's Base64, the
