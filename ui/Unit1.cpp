@@ -71,7 +71,8 @@ TForm1::TForm1(QWidget* parent, Converters converters)
   for (TMemo* memo : {ui->Memo1, ui->Memo2}) {
     memo->addActions(choices_->MenuActions());
     memo->addActions(files_->MenuActions());
-    connect(memo, &TMemo::FilesDropped, files_, &TFileActions::DropFiles);
+    // Queued, so that the drag's source is released before the file is read.
+    connect(memo, &TMemo::FilesDropped, files_, &TFileActions::DropFiles, Qt::QueuedConnection);
     connect(memo, &TMemo::ContextMenuOpening, files_, &TFileActions::UpdateActions);
   }
   addActions(files_->MenuActions());

@@ -124,6 +124,8 @@ class FilesTest : public QObject {
     QApplication::sendEvent(memo->viewport(), &enter);
     QDropEvent drop(QPointF(10, 10), Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(memo->viewport(), &drop);
+    // The files are taken once the drop is over.
+    QCoreApplication::processEvents();
   }
   static void Drop(TMemo* memo, const QList<QUrl>& urls) {
     QMimeData data;
