@@ -4,14 +4,7 @@
 #include <QFileInfo>
 #include <QMimeDatabase>
 
-namespace {
-
-QByteArray RawBytes(std::span<const std::uint8_t> bytes) {
-  return QByteArray::fromRawData(reinterpret_cast<const char*>(bytes.data()),
-                                 static_cast<qsizetype>(bytes.size()));
-}
-
-}  // namespace
+#include "CodecViews.h"
 
 QMimeType ContentType(std::span<const std::uint8_t> head, const codec::Base64Wrappers& wrappers) {
   const QMimeDatabase database;

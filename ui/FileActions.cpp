@@ -16,6 +16,7 @@
 #include <optional>
 
 #include "Choices.h"
+#include "CodecViews.h"
 #include "ContentType.h"
 #include "HugePages.h"
 #include "Memo.h"
@@ -29,17 +30,8 @@ namespace {
 // room for a wrapper and line breaks.
 constexpr int kStartCharacters = 96 * 1024;
 
-QByteArray RawBytes(std::span<const std::uint8_t> bytes) {
-  return QByteArray::fromRawData(reinterpret_cast<const char*>(bytes.data()),
-                                 static_cast<qsizetype>(bytes.size()));
-}
-
 std::span<const std::uint8_t> Head(const codec::Bytes& bytes) {
   return std::span(bytes).first(std::min(bytes.size(), codec::ByteSample::kHeadLength));
-}
-
-std::u16string_view CodecView(QStringView text) {
-  return {reinterpret_cast<const char16_t*>(text.utf16()), static_cast<std::size_t>(text.size())};
 }
 
 // The Base64 text of the file's bytes exactly as stored, encoded as they are read so that they are

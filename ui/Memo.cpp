@@ -8,6 +8,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <new>
@@ -240,19 +241,28 @@ bool TMemo::SplitsWordAtCursor() const {
 }
 
 bool TMemo::MoveOverSoftBreaks(QKeyEvent* event) {
-  const bool by_word =
-      event == QKeySequence::MoveToNextWord || event == QKeySequence::SelectNextWord ||
-      event == QKeySequence::MoveToPreviousWord || event == QKeySequence::SelectPreviousWord;
-  const bool backward =
-      event == QKeySequence::MoveToPreviousChar || event == QKeySequence::SelectPreviousChar ||
-      event == QKeySequence::MoveToPreviousWord || event == QKeySequence::SelectPreviousWord;
-  const bool selecting =
-      event == QKeySequence::SelectNextChar || event == QKeySequence::SelectPreviousChar ||
-      event == QKeySequence::SelectNextWord || event == QKeySequence::SelectPreviousWord;
-  const bool forward =
-      event == QKeySequence::MoveToNextChar || event == QKeySequence::SelectNextChar ||
-      event == QKeySequence::MoveToNextWord || event == QKeySequence::SelectNextWord;
-  if (!forward && !backward) return false;
+  struct Move {
+    QKeySequence::StandardKey key;
+    bool backward;
+    bool by_word;
+    bool selecting;
+  };
+  static constexpr Move kMoves[] = {
+      {QKeySequence::MoveToNextChar, false, false, false},
+      {QKeySequence::SelectNextChar, false, false, true},
+      {QKeySequence::MoveToPreviousChar, true, false, false},
+      {QKeySequence::SelectPreviousChar, true, false, true},
+      {QKeySequence::MoveToNextWord, false, true, false},
+      {QKeySequence::SelectNextWord, false, true, true},
+      {QKeySequence::MoveToPreviousWord, true, true, false},
+      {QKeySequence::SelectPreviousWord, true, true, true},
+  };
+  const auto move = std::find_if(std::begin(kMoves), std::end(kMoves),
+                                 [event](const Move& m) { return event == m.key; });
+  if (move == std::end(kMoves)) return false;
+  const bool backward = move->backward;
+  const bool by_word = move->by_word;
+  const bool selecting = move->selecting;
   // A soft break is no character: the move starts on its far side, so that one press passes one
   // character (or one word), and a word that a soft break cuts is passed as one.
   SkipSoftBreaks(backward, selecting);

@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "Choices.h"
+#include "CodecViews.h"
 #include "DecodeNotes.h"
 #include "FileActions.h"
 #include "WaitCursor.h"
@@ -23,11 +24,6 @@ namespace {
 // The publisher's site. The update page is where users fetch new versions, so it is reached over
 // https: over plain http anyone on the network could swap what they download.
 const QString kPublisherSite = QStringLiteral("https://www.tessalune.com/");
-
-// A memo's text as the codec takes it, without a copy: both are UTF-16.
-std::u16string_view CodecView(const QString& text) {
-  return {reinterpret_cast<const char16_t*>(text.utf16()), static_cast<std::size_t>(text.size())};
-}
 
 }  // namespace
 
