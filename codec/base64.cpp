@@ -140,8 +140,7 @@ bool Base64PieceDecoder::Add(std::u16string_view piece) {
   if (MayHoldWrappers(piece, at_start_) || MayHoldWrappers(seam, false)) return false;
   at_start_ = false;
   last_units_ = piece.substr(piece.size() - std::min(piece.size(), kSeam));
-  narrow_.resize(piece.size());
-  NarrowBase64Text(piece, narrow_.data());
+  narrow_ = encoding_.Base64TextToBytes(piece);
   Decode(narrow_, false);
   return true;
 }

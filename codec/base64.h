@@ -86,6 +86,10 @@ Bytes DecodeBase64Bytes(std::u16string_view text, Base64Format::Alphabet alphabe
 class Base64PieceDecoder {
  public:
   explicit Base64PieceDecoder(Base64Format::Alphabet alphabet) : alphabet_(alphabet) {}
+  // Reading the Base64 text as DecodeBase64Text reads it in `encoding`: through a code page, every
+  // character gives the bytes the code page gives it.
+  Base64PieceDecoder(Base64Format::Alphabet alphabet, const TextEncoding& encoding)
+      : alphabet_(alphabet), encoding_(encoding) {}
   bool Add(std::u16string_view piece);
   // Decodes what the pieces left unfinished; no more pieces may follow.
   void Finish();
@@ -96,6 +100,7 @@ class Base64PieceDecoder {
   void Decode(std::span<const std::uint8_t> characters, bool last);
 
   Base64Format::Alphabet alphabet_;
+  TextEncoding encoding_ = TextEncoding::Utf8();
   bool at_start_ = true;
   // The end of the last piece, where a PEM boundary may begin.
   std::u16string last_units_;

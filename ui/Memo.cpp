@@ -153,15 +153,77 @@ void TMemo::AdoptExactText(std::u16string&& text) {
 }
 
 void TMemo::Replace(QStringView display, const std::vector<BreakKind>& breaks) {
+  if (document()->characterCount() + display.size() >= kLargeText) {
+    ReplaceBounded(display, breaks, 0);
+    return;
+  }
   QTextCursor cursor(document());
   cursor.select(QTextCursor::Document);
   Insert(cursor, display, breaks);
+}
+
+void TMemo::ReplaceBounded(QStringView display, const std::vector<BreakKind>& breaks, int cursor) {
+  // Taken before the document is touched, so that running out of memory leaves it whole.
+  Replaced replaced{
+      {document()->toRawText(), BreaksBetween(*document(), 0, document()->characterCount() - 1)},
+      textCursor().position()};
+  Fill(display, breaks);
+  replaced_ = std::move(replaced);
+  QTextCursor moved(document());
+  moved.setPosition(std::min(cursor, document()->characterCount() - 1));
+  setTextCursor(moved);
+}
+
+void TMemo::Fill(QStringView display, const std::vector<BreakKind>& breaks) {
+  stored_characters_ = 0;
+  EnsureMemoryFor(display, breaks);
+  QTextDocument& doc = *document();
+  // clear() gives back the text buffer and the undo history with it, which replacing the text
+  // through a cursor would keep.
+  doc.clear();
+  doc.setUndoRedoEnabled(false);
+  QTextCursor cursor(&doc);
+  cursor.beginEditBlock();
+  InsertRuns(cursor, display, breaks);
+  cursor.endEditBlock();
+  doc.setUndoRedoEnabled(true);
+}
+
+bool TMemo::SwapReplaced(bool redo) {
+  // Qt's own history comes first: edits made since the replacement, or undone since.
+  if (!replaced_ || replaced_->undone != redo || document()->isUndoAvailable() ||
+      document()->isRedoAvailable()) {
+    return false;
+  }
+  WaitCursor wait;
+  Replaced replaced = std::move(*replaced_);
+  ReplaceBounded(replaced.text.text, replaced.text.breaks, replaced.cursor);
+  replaced_->undone = !redo;
+  return true;
+}
+
+void TMemo::ReachReplacedFrom(QMenu& menu) {
+  for (const bool redo : {false, true}) {
+    if (!replaced_ || replaced_->undone != redo) continue;
+    QAction* action =
+        menu.findChild<QAction*>(redo ? QStringLiteral("edit-redo") : QStringLiteral("edit-undo"));
+    if (action == nullptr || action->isEnabled()) continue;
+    action->disconnect();
+    action->setEnabled(true);
+    connect(action, &QAction::triggered, this, [this, redo] { SwapReplaced(redo); });
+  }
 }
 
 void TMemo::Insert(QTextCursor& cursor, QStringView text, const std::vector<BreakKind>& breaks) {
   EnsureMemoryFor(text, breaks);
   cursor.beginEditBlock();
   cursor.removeSelectedText();
+  InsertRuns(cursor, text, breaks);
+  cursor.endEditBlock();
+}
+
+void TMemo::InsertRuns(QTextCursor& cursor, QStringView text,
+                       const std::vector<BreakKind>& breaks) {
   // Every character of one insertText call gets the format it is given, so a run of separators of
   // one kind goes in with a single call. The characters between them get the kind's format too,
   // which is harmless: only separators are read for it.
@@ -177,7 +239,6 @@ void TMemo::Insert(QTextCursor& cursor, QStringView text, const std::vector<Brea
     separator = text.indexOf(u'\u2029', separator + 1);
   }
   cursor.insertText(RawString(text.sliced(from)), FormatFor(kind));
-  cursor.endEditBlock();
 }
 
 void TMemo::EnsureMemoryFor(QStringView display, const std::vector<BreakKind>& breaks) {
@@ -289,6 +350,11 @@ void TMemo::keyPressEvent(QKeyEvent* event) {
     if (event == QKeySequence::Delete) SkipSoftBreaks(false);
   }
   if (MoveOverSoftBreaks(event)) return;
+  if ((event == QKeySequence::Undo && SwapReplaced(false)) ||
+      (event == QKeySequence::Redo && SwapReplaced(true))) {
+    event->accept();
+    return;
+  }
   // Qt makes one undo step of a run of typed characters, unless each is an edit block of its own;
   // only a keystroke that may make its block too long is one, with the soft break that cuts it.
   const bool may_grow_too_long =
@@ -308,6 +374,7 @@ void TMemo::inputMethodEvent(QInputMethodEvent* event) {
 void TMemo::contextMenuEvent(QContextMenuEvent* event) {
   emit ContextMenuOpening();
   const std::unique_ptr<QMenu> menu(createStandardContextMenu(event->pos()));
+  ReachReplacedFrom(*menu);
   if (!actions().isEmpty()) {
     menu->addSeparator();
     menu->addActions(actions());
@@ -369,7 +436,35 @@ void TMemo::insertFromMimeData(const QMimeData* source) {
   WaitCursor wait;
   const DisplayText display = ToDisplayText(source->text(), IncomingBreaks::AsTyped);
   QTextCursor cursor = textCursor();
-  Insert(cursor, display.text, display.breaks);
-  setTextCursor(cursor);
+  if (display.text.size() >= kLargeText) {
+    PasteBounded(cursor, display);
+  } else {
+    Insert(cursor, display.text, display.breaks);
+    setTextCursor(cursor);
+  }
   ensureCursorVisible();
+}
+
+void TMemo::PasteBounded(const QTextCursor& cursor, const DisplayText& pasted) {
+  // The whole text as it will be, in display form: the pasted text between the document's
+  // characters before and after the selection it replaces.
+  const QString held = document()->toRawText();
+  const std::vector<BreakKind> held_breaks =
+      BreaksBetween(*document(), 0, document()->characterCount() - 1);
+  const int start = cursor.selectionStart();
+  const int end = cursor.selectionEnd();
+  const auto breaks_before =
+      static_cast<std::ptrdiff_t>(QStringView(held).first(start).count(QChar(kBlockSeparator)));
+  const auto breaks_after =
+      static_cast<std::ptrdiff_t>(QStringView(held).sliced(end).count(QChar(kBlockSeparator)));
+  DisplayText whole;
+  whole.text.reserve(start + pasted.text.size() + held.size() - end);
+  whole.text.append(QStringView(held).first(start))
+      .append(pasted.text)
+      .append(QStringView(held).sliced(end));
+  whole.breaks.reserve(breaks_before + pasted.breaks.size() + breaks_after);
+  whole.breaks.insert(whole.breaks.end(), held_breaks.begin(), held_breaks.begin() + breaks_before);
+  whole.breaks.insert(whole.breaks.end(), pasted.breaks.begin(), pasted.breaks.end());
+  whole.breaks.insert(whole.breaks.end(), held_breaks.end() - breaks_after, held_breaks.end());
+  ReplaceBounded(whole.text, whole.breaks, start + static_cast<int>(pasted.text.size()));
 }

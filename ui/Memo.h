@@ -14,6 +14,12 @@
 // - The context menu is Qt's own, with the actions added to the memo (QWidget::addAction) below.
 // - A drop of local files is not text to insert: the memo hands the files on (FilesDropped). Any
 //   other drop is Qt's own text drop.
+// - Bounded undo: a command or a paste that replaces the whole text, when the old and new texts
+//   hold kLargeText characters or more between them, fills the document anew with Qt's undo off,
+//   as setPlainText() does, and keeps the text it replaced as one level of undo of its own, as a
+//   Windows edit control keeps one. Ctrl+Z (or "撤消") right after it brings that text back
+//   exactly, and Ctrl+Z again (or "恢复") the new one; edits made since are undone first. Qt's
+//   history would keep every text the memo ever held, so memory grew with every command.
 // - Safe when memory runs out: before a command or a paste touches the document, the memory the
 //   new text will need is asked for first, so a shortage throws std::bad_alloc while the text is
 //   still whole. Qt's text document itself does not survive a failed allocation half-way.
@@ -22,10 +28,17 @@
 #include <QPlainTextEdit>
 #include <QString>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "MemoText.h"
+
+class QMenu;
+
+// Old and new texts of a whole replacement that hold this many characters between them take the
+// bounded undo road.
+inline constexpr qsizetype kLargeText = qsizetype{1} << 20;
 
 class TMemo : public QPlainTextEdit {
   Q_OBJECT
@@ -74,6 +87,20 @@ class TMemo : public QPlainTextEdit {
   bool Holds(QStringView text) const;
   // Replaces the whole text with display text, as one undoable step.
   void Replace(QStringView display, const std::vector<BreakKind>& breaks);
+  // The large replacement: the document filled anew, the replaced text kept as one level of undo.
+  void ReplaceBounded(QStringView display, const std::vector<BreakKind>& breaks, int cursor);
+  // Empties the document and fills it with display text, with no undo of Qt's.
+  void Fill(QStringView display, const std::vector<BreakKind>& breaks);
+  // Swaps the text with the one the last large replacement kept, when that is what Undo
+  // (`redo` false) or Redo would bring back; returns whether it did.
+  bool SwapReplaced(bool redo);
+  // Qt's Undo and Redo entries of a context menu, made to reach the kept text too.
+  void ReachReplacedFrom(QMenu& menu);
+  // Inserts display text at the cursor, a run of separators of one kind at a time.
+  static void InsertRuns(QTextCursor& cursor, QStringView display,
+                         const std::vector<BreakKind>& breaks);
+  // A large paste: the whole text replaced the large way, with the pasted text in the selection.
+  void PasteBounded(const QTextCursor& cursor, const DisplayText& pasted);
   // Replaces the cursor's selection with display text, as one undoable step.
   void Insert(QTextCursor& cursor, QStringView display, const std::vector<BreakKind>& breaks);
   void InsertTypedBreak();
@@ -92,4 +119,12 @@ class TMemo : public QPlainTextEdit {
 
   // Characters this memo has put into its document, which keeps every one of them for undo.
   qsizetype stored_characters_ = 0;
+  // What the last large replacement replaced (or, once undone, the text it put in), and where the
+  // cursor stood in it.
+  struct Replaced {
+    DisplayText text;
+    int cursor = 0;
+    bool undone = false;
+  };
+  std::optional<Replaced> replaced_;
 };
