@@ -12,6 +12,10 @@ inline std::u16string_view CodecView(QStringView text) {
   return {reinterpret_cast<const char16_t*>(text.utf16()), static_cast<std::size_t>(text.size())};
 }
 
+inline QStringView QtView(std::u16string_view text) {
+  return {text.data(), static_cast<qsizetype>(text.size())};
+}
+
 // A QByteArray over bytes that outlive it.
 inline QByteArray RawBytes(std::span<const std::uint8_t> bytes) {
   return QByteArray::fromRawData(reinterpret_cast<const char*>(bytes.data()),

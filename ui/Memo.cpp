@@ -14,51 +14,10 @@
 #include <new>
 #include <vector>
 
+#include "MemoBreaks.h"
 #include "WaitCursor.h"
 
 namespace {
-
-// The character format property that holds a separator's kind. Each separator is a character of
-// the document with a format of its own: removing one takes its kind with it, the others keep
-// theirs whatever blocks are split or merged, and undo brings formats back with the characters.
-// (A block format would not do: a block merged with an empty one before it takes the format of
-// the block after.)
-constexpr int kBreakKindProperty = QTextFormat::UserProperty + 1;
-
-QTextCharFormat FormatFor(BreakKind kind) {
-  QTextCharFormat format;
-  // CR LF is a format without the property, so that typed and command-made breaks share one.
-  if (kind != BreakKind::CrLf) format.setProperty(kBreakKindProperty, static_cast<int>(kind));
-  return format;
-}
-
-// The kind of the separator before `block`: the block's char format is the separator's.
-BreakKind BreakBefore(const QTextBlock& block) {
-  return static_cast<BreakKind>(block.charFormat().intProperty(kBreakKindProperty));
-}
-
-// The kinds of the separators from document position `from` up to `to`, in order.
-std::vector<BreakKind> BreaksBetween(const QTextDocument& document, int from, int to) {
-  std::vector<BreakKind> breaks;
-  // Blocks share a handful of formats; looking each up once keeps a 100 000-line text quick.
-  int last_index = -1;
-  BreakKind last_kind = BreakKind::CrLf;
-  for (QTextBlock block = document.findBlock(from).next();
-       block.isValid() && block.position() <= to; block = block.next()) {
-    if (block.charFormatIndex() != last_index) {
-      last_index = block.charFormatIndex();
-      last_kind = BreakBefore(block);
-    }
-    breaks.push_back(last_kind);
-  }
-  return breaks;
-}
-
-// A QString over characters that outlive it, so that handing a slice of a 10 MB text to the
-// document, which copies it anyway, makes no copy of its own.
-QString RawString(QStringView view) {
-  return QString::fromRawData(view.data(), view.size());
-}
 
 bool IsBackspace(const QKeyEvent* event) {
   // As QPlainTextEdit takes it: Backspace, with Shift or alone.
@@ -162,16 +121,20 @@ void TMemo::Replace(QStringView display, const std::vector<BreakKind>& breaks) {
   Insert(cursor, display, breaks);
 }
 
-void TMemo::ReplaceBounded(QStringView display, const std::vector<BreakKind>& breaks, int cursor) {
+void TMemo::ReplaceBounded(QStringView display, const std::vector<BreakKind>& breaks,
+                           std::optional<int> cursor) {
   // Taken before the document is touched, so that running out of memory leaves it whole.
-  Replaced replaced{
-      {document()->toRawText(), BreaksBetween(*document(), 0, document()->characterCount() - 1)},
-      textCursor().position()};
+  Replaced replaced{HeldDisplayText(), textCursor().position()};
   Fill(display, breaks);
   replaced_ = std::move(replaced);
+  if (!cursor) return;
   QTextCursor moved(document());
-  moved.setPosition(std::min(cursor, document()->characterCount() - 1));
+  moved.setPosition(std::min(*cursor, document()->characterCount() - 1));
   setTextCursor(moved);
+}
+
+DisplayText TMemo::HeldDisplayText() const {
+  return {document()->toRawText(), BreaksBetween(*document(), 0, document()->characterCount() - 1)};
 }
 
 void TMemo::Fill(QStringView display, const std::vector<BreakKind>& breaks) {

@@ -58,6 +58,17 @@ class TMemo : public QPlainTextEdit {
   // The exact characters between two document positions, with breaks as `outgoing` says.
   QString ExactText(int from, int to, OutgoingBreaks outgoing = OutgoingBreaks::Exact) const;
 
+  // Hands the exact text to `read` a piece at a time, cut anywhere, so that no copy of the whole
+  // text is made. Stops when `read` returns false, and then returns false itself.
+  bool ReadExactText(const std::function<bool(QStringView)>& read) const;
+
+  // Takes the pieces of a text written a piece at a time.
+  using PieceWriter = std::function<void(QStringView)>;
+  // Replaces the whole text, as SetExactText() does, with the text that `write` hands to the
+  // PieceWriter it is given, so that no copy of the whole text is made. When `write` returns false
+  // or throws, the memo is left as it was; returns what `write` returned.
+  bool WriteExactText(const std::function<bool(const PieceWriter&)>& write);
+
   // Hands the text to `read` a piece at a time, without its line breaks, for a reader to whom
   // they mean nothing (the Base64 decoder), so that no copy of the whole text is made. Stops when
   // `read` returns false, and then returns false itself.
@@ -88,9 +99,14 @@ class TMemo : public QPlainTextEdit {
   // Replaces the whole text with display text, as one undoable step.
   void Replace(QStringView display, const std::vector<BreakKind>& breaks);
   // The large replacement: the document filled anew, the replaced text kept as one level of undo.
-  void ReplaceBounded(QStringView display, const std::vector<BreakKind>& breaks, int cursor);
+  // The cursor goes to `cursor` when given, or else where Qt's own replacement leaves it.
+  void ReplaceBounded(QStringView display, const std::vector<BreakKind>& breaks,
+                      std::optional<int> cursor = std::nullopt);
   // Empties the document and fills it with display text, with no undo of Qt's.
   void Fill(QStringView display, const std::vector<BreakKind>& breaks);
+  // The text as it stands, for the undo of a large replacement.
+  DisplayText HeldDisplayText() const;
+  class Writer;
   // Swaps the text with the one the last large replacement kept, when that is what Undo
   // (`redo` false) or Redo would bring back; returns whether it did.
   bool SwapReplaced(bool redo);

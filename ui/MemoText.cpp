@@ -46,18 +46,48 @@ qsizetype SoftCut(QStringView run, qsizetype block_length) {
 
 namespace {
 
-void AppendRun(QStringView run, qsizetype block_length, DisplayText& display) {
+// Appends `run` cut into display blocks. Unless it is `last`, the run may go on in text still to
+// come: the part that may yet grow is left out, and its length returned.
+qsizetype AppendRun(QStringView run, qsizetype block_length, bool last, DisplayText& display) {
+  // Each cut depends only on the block_length + 1 characters after the one before, so cuts made
+  // while more than a block remains are the ones the whole run would get.
   while (run.size() > block_length) {
     const qsizetype cut = SoftCut(run, block_length);
     display.text.append(run.first(cut)).append(QChar(kBlockSeparator));
     display.breaks.push_back(BreakKind::Soft);
     run = run.sliced(cut);
   }
+  if (!last) return run.size();
   display.text.append(run);
+  return 0;
 }
 
 bool IsLineBreak(BreakKind kind) {
   return kind == BreakKind::CrLf || kind == BreakKind::Lf || kind == BreakKind::Cr;
+}
+
+// Appends the display text of `text` to `display`. Unless `text` is the `last` of a text given in
+// pieces, what may still change with the characters to come (the run after the last break, and a
+// CR that may start a CR LF) is left out; returns where that tail starts.
+qsizetype AppendDisplayText(QStringView text, IncomingBreaks incoming, qsizetype block_length,
+                            bool last, DisplayText& display) {
+  const qsizetype cr = !last && text.endsWith(u'\r') ? 1 : 0;
+  const QStringView settled = text.first(text.size() - cr);
+  qsizetype run_start = 0;
+  for (qsizetype i = 0; i < settled.size();) {
+    const BreakAt at = FindBreakAt(settled, i);
+    if (at.length == 0) {
+      ++i;
+      continue;
+    }
+    AppendRun(settled.sliced(run_start, i - run_start), block_length, true, display);
+    display.text.append(QChar(kBlockSeparator));
+    const bool typed = incoming == IncomingBreaks::AsTyped && IsLineBreak(at.kind);
+    display.breaks.push_back(typed ? BreakKind::CrLf : at.kind);
+    i += at.length;
+    run_start = i;
+  }
+  return settled.size() - AppendRun(settled.sliced(run_start), block_length, last, display);
 }
 
 }  // namespace
@@ -66,22 +96,21 @@ DisplayText ToDisplayText(QStringView text, IncomingBreaks incoming, qsizetype b
   block_length = std::max<qsizetype>(block_length, 2);
   DisplayText display;
   display.text.reserve(text.size() + text.size() / block_length + 1);
-  qsizetype run_start = 0;
-  for (qsizetype i = 0; i < text.size();) {
-    const BreakAt at = FindBreakAt(text, i);
-    if (at.length == 0) {
-      ++i;
-      continue;
-    }
-    AppendRun(text.sliced(run_start, i - run_start), block_length, display);
-    display.text.append(QChar(kBlockSeparator));
-    const bool typed = incoming == IncomingBreaks::AsTyped && IsLineBreak(at.kind);
-    display.breaks.push_back(typed ? BreakKind::CrLf : at.kind);
-    i += at.length;
-    run_start = i;
-  }
-  AppendRun(text.sliced(run_start), block_length, display);
+  AppendDisplayText(text, incoming, block_length, true, display);
   return display;
+}
+
+DisplayPieces::DisplayPieces(IncomingBreaks incoming, qsizetype block_length)
+    : incoming_(incoming), block_length_(std::max<qsizetype>(block_length, 2)) {}
+
+const DisplayText& DisplayPieces::Add(QStringView piece, bool last) {
+  text_.clear();
+  text_.append(tail_).append(piece);
+  piece_.text.clear();
+  piece_.breaks.clear();
+  const qsizetype tail = AppendDisplayText(text_, incoming_, block_length_, last, piece_);
+  tail_ = QStringView(text_).sliced(tail).toString();
+  return piece_;
 }
 
 std::optional<std::vector<BreakKind>> ToDisplayTextInPlace(std::u16string& text,

@@ -47,6 +47,24 @@ enum class IncomingBreaks { Keep, AsTyped };
 DisplayText ToDisplayText(QStringView text, IncomingBreaks incoming = IncomingBreaks::Keep,
                           qsizetype block_length = kDisplayBlockLength);
 
+// ToDisplayText() of a text handed over a piece at a time, cut anywhere: the display text of each
+// piece, joined, is that of the whole.
+class DisplayPieces {
+ public:
+  explicit DisplayPieces(IncomingBreaks incoming = IncomingBreaks::Keep,
+                         qsizetype block_length = kDisplayBlockLength);
+  // The display text that `piece` settles, valid until the next call. What the characters to come
+  // may still change (the run after the last break) waits for them, so the last piece must say so.
+  const DisplayText& Add(QStringView piece, bool last = false);
+
+ private:
+  IncomingBreaks incoming_;
+  qsizetype block_length_;
+  QString tail_;
+  QString text_;
+  DisplayText piece_;
+};
+
 // The same, made where `text` stands, for a result that is no longer needed as it is: the text
 // only shrinks (each line break becomes one separator), so no copy of it is made. Only possible
 // when no run of characters is longer than `block_length`; otherwise returns nothing and leaves

@@ -13,6 +13,7 @@
 #include "FileActions.h"
 #include "WaitCursor.h"
 #include "base64.h"
+#include "base64_text_pieces.h"
 #include "ui_Unit1.h"
 
 TForm1* Form1 = nullptr;
@@ -103,19 +104,58 @@ void TForm1::Button2Click() {
 
 void TForm1::Button3Click() {
   WaitCursor wait;
-  const QString text = ui->Memo1->ExactText();
-  ui->Memo2->AdoptExactText(
-      converters_.encode(CodecView(text), choices_->Encoding(), choices_->Format()));
+  if (InPieces()) {
+    codec::Base64TextPieceEncoder encoder(choices_->Encoding(), choices_->Format());
+    ui->Memo2->WriteExactText([&](const TMemo::PieceWriter& write) {
+      ui->Memo1->ReadExactText([&](QStringView piece) {
+        write(QtView(encoder.Add(CodecView(piece))));
+        return true;
+      });
+      write(QtView(encoder.Finish()));
+      return true;
+    });
+  } else {
+    const QString text = ui->Memo1->ExactText();
+    ui->Memo2->AdoptExactText(
+        converters_.encode(CodecView(text), choices_->Encoding(), choices_->Format()));
+  }
   ShowStatus();
 }
 
 void TForm1::Button4Click() {
   WaitCursor wait;
-  const QString base64 = ui->Memo2->ExactText();
   codec::DecodeHints hints;
-  ui->Memo1->AdoptExactText(
-      converters_.decode(CodecView(base64), choices_->Encoding(), choices_->Format(), &hints));
+  if (!InPieces() || !DecodeInPieces(hints)) {
+    const QString base64 = ui->Memo2->ExactText();
+    ui->Memo1->AdoptExactText(
+        converters_.decode(CodecView(base64), choices_->Encoding(), choices_->Format(), &hints));
+  }
   ShowStatus(hints);
+}
+
+bool TForm1::InPieces() const {
+  // The codec's own converters give what they give a piece at a time too.
+  const Converters own = CodecConverters();
+  return converters_.encode == own.encode && converters_.decode == own.decode;
+}
+
+bool TForm1::DecodeInPieces(codec::DecodeHints& hints) {
+  codec::Base64TextPieceDecoder decoder(choices_->Encoding(), choices_->Format());
+  const bool decoded = ui->Memo1->WriteExactText([&](const TMemo::PieceWriter& write) {
+    // A piece the decoder refuses may hold a wrapper: the whole text is decoded instead.
+    if (!ui->Memo2->ReadExactText([&](QStringView piece) {
+          if (!decoder.Add(CodecView(piece))) return false;
+          write(QtView(decoder.Text()));
+          return true;
+        })) {
+      return false;
+    }
+    decoder.Finish();
+    write(QtView(decoder.Text()));
+    return true;
+  });
+  if (decoded) hints = decoder.Hints();
+  return decoded;
 }
 
 void TForm1::ShowStatus(const codec::DecodeHints& hints) {

@@ -55,6 +55,10 @@ class TForm1 : public QWidget {
   void Button2Click();
   void Button3Click();
   void Button4Click();
+  // Whether the commands go a piece at a time, which the codec's own converters can.
+  bool InPieces() const;
+  // 解密 a piece at a time; false, with nothing changed, when the Base64 text may hold wrappers.
+  bool DecodeInPieces(codec::DecodeHints& hints);
   // The status strip shows the weightiest hint or note from the last 解密 if there is one,
   // otherwise the choices that differ from the defaults, otherwise nothing.
   void ShowStatus(const codec::DecodeHints& hints = {});

@@ -123,6 +123,33 @@ class MemoTest : public QObject {
     }
   }
 
+  // Made a piece at a time, cut anywhere (inside a CR LF, a pair, a long run), display text is
+  // what ToDisplayText() makes of the whole, for a command's result and for a paste alike.
+  void displayTextInPiecesIsTheWholeTexts() {
+    QRandomGenerator random(20261217);
+    for (int round = 0; round < 300; ++round) {
+      const qsizetype block_length = 2 + random.bounded(40);
+      const QString text = RandomText(random, random.bounded(400), 3 * block_length);
+      for (const IncomingBreaks incoming : {IncomingBreaks::Keep, IncomingBreaks::AsTyped}) {
+        DisplayPieces pieces(incoming, block_length);
+        DisplayText joined;
+        for (qsizetype from = 0; from <= text.size();) {
+          const qsizetype size = random.bounded(2 * static_cast<int>(block_length)) + 1;
+          const bool last = from + size >= text.size();
+          const DisplayText& piece = pieces.Add(
+              QStringView(text).sliced(from).first(std::min(size, text.size() - from)), last);
+          joined.text += piece.text;
+          joined.breaks.insert(joined.breaks.end(), piece.breaks.begin(), piece.breaks.end());
+          if (last) break;
+          from += size;
+        }
+        const DisplayText whole = ToDisplayText(text, incoming, block_length);
+        QCOMPARE(joined.text, whole.text);
+        QVERIFY(joined.breaks == whole.breaks);
+      }
+    }
+  }
+
   // Made where the text stands, display text is what ToDisplayText() makes, or, when a run needs a
   // soft break, nothing, with the text untouched.
   void displayTextInPlaceIsTheSameOrNothing() {

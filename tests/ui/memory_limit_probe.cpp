@@ -118,7 +118,12 @@ int main(int argc, char** argv) {
   }
   // Checked by length: comparing whole texts would need more memory than the limit may allow.
   if (std::strcmp(what, "decode") == 0) {
-    return Report("result", memo1->ExactText().size() == source.size());
+    qsizetype decoded = 0;
+    memo1->ReadExactText([&](QStringView piece) {
+      decoded += piece.size();
+      return true;
+    });
+    return Report("result", decoded == source.size());
   }
   if (std::strcmp(what, "encode-file") == 0) {
     // The lines of the Base64 text, each a block: counting them needs no copy of the text.

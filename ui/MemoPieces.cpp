@@ -1,0 +1,189 @@
+// A memo's exact text read and written a piece at a time, for commands whose texts are tens of
+// megabytes: neither the text read nor the text written is ever held whole outside the document.
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <algorithm>
+
+#include "Memo.h"
+#include "MemoBreaks.h"
+
+namespace {
+
+// About the cache's size: a piece is handed on while it is still there.
+constexpr qsizetype kPieceLength = 64 * 1024;
+
+// The exact text of a document, a piece at a time: each block's characters, then what the
+// separator after it stands for.
+class ExactPieces {
+ public:
+  explicit ExactPieces(const QTextDocument& document) : block_(document.begin()) {
+    piece_.reserve(kPieceLength + 2 * kDisplayBlockLength);
+  }
+  // The next piece; empty at the end.
+  QStringView Next() {
+    piece_.clear();
+    for (; block_.isValid() && piece_.size() < kPieceLength; block_ = block_.next()) {
+      piece_ += block_.text();
+      const QTextBlock next = block_.next();
+      if (!next.isValid()) continue;
+      if (next.charFormatIndex() != format_index_) {
+        format_index_ = next.charFormatIndex();
+        kind_ = BreakBefore(next);
+      }
+      piece_ += BreakCharacters(kind_);
+    }
+    return piece_;
+  }
+
+ private:
+  QTextBlock block_;
+  // Blocks share a handful of formats: each is looked up once.
+  int format_index_ = -1;
+  BreakKind kind_ = BreakKind::CrLf;
+  QString piece_;
+};
+
+}  // namespace
+
+bool TMemo::ReadExactText(const std::function<bool(QStringView)>& read) const {
+  ExactPieces pieces(*document());
+  for (QStringView piece = pieces.Next(); !piece.isEmpty(); piece = pieces.Next()) {
+    if (!read(piece)) return false;
+  }
+  return true;
+}
+
+// Writes a text handed over a piece at a time. It first compares the pieces with the memo's text,
+// which is left untouched when they are the same. From the first difference it collects them,
+// and the memo takes them as SetExactText() takes a text, unless they grow large: then the
+// document is filled anew as the pieces come, the bounded-undo way.
+class TMemo::Writer {
+ public:
+  explicit Writer(TMemo& memo) : memo_(memo), held_(*memo.document()) {}
+
+  void Add(QStringView piece) {
+    if (comparing_) piece = Compare(piece);
+    if (comparing_ || piece.isEmpty()) return;
+    if (!filling_) {
+      collected_.append(piece);
+      if (collected_.size() + memo_.document()->characterCount() < kLargeText) return;
+      StartFilling();
+      return;
+    }
+    FillWith(piece, false);
+  }
+
+  void Finish() {
+    if (comparing_) {
+      if (held_at_ == held_piece_.size() && held_.Next().isEmpty()) return;  // the same text
+      StartCollecting(matched_);
+    }
+    if (!filling_) {
+      memo_.SetExactText(collected_);
+      return;
+    }
+    FillWith({}, true);
+    EndFilling();
+    memo_.replaced_ = std::move(replaced_);
+  }
+
+  // Leaves the memo as it was.
+  void Abandon() {
+    if (!filling_) return;
+    EndFilling();
+    // The part written goes first, so that the text it replaced finds the memory it had.
+    memo_.document()->clear();
+    memo_.Fill(replaced_->text.text, replaced_->text.breaks);
+    QTextCursor cursor(memo_.document());
+    cursor.setPosition(std::min(replaced_->cursor, memo_.document()->characterCount() - 1));
+    memo_.setTextCursor(cursor);
+  }
+
+ private:
+  // Compares `piece` with the held text; returns the part of it from the first difference on.
+  QStringView Compare(QStringView piece) {
+    while (!piece.isEmpty()) {
+      if (held_at_ == held_piece_.size()) {
+        held_piece_ = held_.Next();
+        held_at_ = 0;
+        if (held_piece_.isEmpty()) break;
+      }
+      const qsizetype length = std::min(piece.size(), held_piece_.size() - held_at_);
+      const QStringView held = held_piece_.sliced(held_at_, length);
+      const auto [differs, _] = std::mismatch(piece.begin(), piece.begin() + length, held.begin());
+      const qsizetype same = differs - piece.begin();
+      matched_ += same;
+      held_at_ += same;
+      piece = piece.sliced(same);
+      if (same < length) break;
+    }
+    if (piece.isEmpty()) return piece;
+    StartCollecting(matched_);
+    return piece;
+  }
+
+  // The text goes from here on: the held characters before the first difference come first.
+  void StartCollecting(qsizetype same) {
+    comparing_ = false;
+    if (same == 0) return;
+    memo_.ReadExactText([&](QStringView piece) {
+      collected_.append(piece.first(std::min(piece.size(), same - collected_.size())));
+      return collected_.size() < same;
+    });
+  }
+
+  void StartFilling() {
+    replaced_ = Replaced{memo_.HeldDisplayText(), memo_.textCursor().position()};
+    QTextDocument& document = *memo_.document();
+    document.clear();
+    document.setUndoRedoEnabled(false);
+    memo_.stored_characters_ = 0;
+    cursor_ = QTextCursor(&document);
+    cursor_.beginEditBlock();
+    filling_ = true;
+    FillWith(collected_, false);
+    collected_ = QString();
+  }
+
+  void FillWith(QStringView piece, bool last) {
+    const DisplayText& display = display_.Add(piece, last);
+    memo_.EnsureMemoryFor(display.text, display.breaks);
+    InsertRuns(cursor_, display.text, display.breaks);
+  }
+
+  void EndFilling() {
+    cursor_.endEditBlock();
+    memo_.document()->setUndoRedoEnabled(true);
+  }
+
+  TMemo& memo_;
+  bool comparing_ = true;
+  bool filling_ = false;
+  // Comparing: the held text, read alongside.
+  ExactPieces held_;
+  QStringView held_piece_;
+  qsizetype held_at_ = 0;
+  qsizetype matched_ = 0;
+  // Collecting.
+  QString collected_;
+  // Filling.
+  std::optional<Replaced> replaced_;
+  DisplayPieces display_;
+  QTextCursor cursor_;
+};
+
+bool TMemo::WriteExactText(const std::function<bool(const PieceWriter&)>& write) {
+  Writer writer(*this);
+  try {
+    if (!write([&writer](QStringView piece) { writer.Add(piece); })) {
+      writer.Abandon();
+      return false;
+    }
+    writer.Finish();
+  } catch (...) {
+    writer.Abandon();
+    throw;
+  }
+  return true;
+}
