@@ -124,7 +124,7 @@ void TMemo::Replace(QStringView display, const std::vector<BreakKind>& breaks) {
 void TMemo::ReplaceBounded(QStringView display, const std::vector<BreakKind>& breaks,
                            std::optional<int> cursor) {
   // Taken before the document is touched, so that running out of memory leaves it whole.
-  Replaced replaced{HeldDisplayText(), textCursor().position()};
+  Replaced replaced = TakeHeldText();
   Fill(display, breaks);
   replaced_ = std::move(replaced);
   if (!cursor) return;
@@ -133,8 +133,20 @@ void TMemo::ReplaceBounded(QStringView display, const std::vector<BreakKind>& br
   setTextCursor(moved);
 }
 
-DisplayText TMemo::HeldDisplayText() const {
-  return {document()->toRawText(), BreaksBetween(*document(), 0, document()->characterCount() - 1)};
+TMemo::Replaced TMemo::TakeHeldText() {
+  Replaced held{{}, textCursor().position()};
+  // Into the memory of the text kept last time, when there is one, which is then dropped anyway:
+  // memory touched before fills many times faster than fresh memory.
+  if (replaced_) held.text = std::move(replaced_->text);
+  replaced_.reset();
+  held.text.text.resize(0);
+  held.text.text.reserve(document()->characterCount());
+  for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
+    if (block != document()->begin()) held.text.text.append(QChar(kBlockSeparator));
+    held.text.text.append(block.text());
+  }
+  held.text.breaks = BreaksBetween(*document(), 0, document()->characterCount() - 1);
+  return held;
 }
 
 void TMemo::Fill(QStringView display, const std::vector<BreakKind>& breaks) {
@@ -159,7 +171,9 @@ bool TMemo::SwapReplaced(bool redo) {
     return false;
   }
   WaitCursor wait;
-  Replaced replaced = std::move(*replaced_);
+  // Taken out first, so that the held text goes into memory of its own.
+  const Replaced replaced = std::move(*replaced_);
+  replaced_.reset();
   ReplaceBounded(replaced.text.text, replaced.text.breaks, replaced.cursor);
   replaced_->undone = !redo;
   return true;

@@ -104,8 +104,10 @@ class TMemo : public QPlainTextEdit {
                       std::optional<int> cursor = std::nullopt);
   // Empties the document and fills it with display text, with no undo of Qt's.
   void Fill(QStringView display, const std::vector<BreakKind>& breaks);
-  // The text as it stands, for the undo of a large replacement.
-  DisplayText HeldDisplayText() const;
+  struct Replaced;
+  // The text as it stands and the cursor, for the undo of a large replacement. The text kept
+  // until now goes.
+  Replaced TakeHeldText();
   class Writer;
   // Swaps the text with the one the last large replacement kept, when that is what Undo
   // (`redo` false) or Redo would bring back; returns whether it did.

@@ -22,7 +22,7 @@ class ExactPieces {
   }
   // The next piece; empty at the end.
   QStringView Next() {
-    piece_.clear();
+    piece_.resize(0);
     for (; block_.isValid() && piece_.size() < kPieceLength; block_ = block_.next()) {
       piece_ += block_.text();
       const QTextBlock next = block_.next();
@@ -134,7 +134,7 @@ class TMemo::Writer {
   }
 
   void StartFilling() {
-    replaced_ = Replaced{memo_.HeldDisplayText(), memo_.textCursor().position()};
+    replaced_ = memo_.TakeHeldText();
     QTextDocument& document = *memo_.document();
     document.clear();
     document.setUndoRedoEnabled(false);

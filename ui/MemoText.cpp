@@ -104,9 +104,9 @@ DisplayPieces::DisplayPieces(IncomingBreaks incoming, qsizetype block_length)
     : incoming_(incoming), block_length_(std::max<qsizetype>(block_length, 2)) {}
 
 const DisplayText& DisplayPieces::Add(QStringView piece, bool last) {
-  text_.clear();
+  text_.resize(0);
   text_.append(tail_).append(piece);
-  piece_.text.clear();
+  piece_.text.resize(0);
   piece_.breaks.clear();
   const qsizetype tail = AppendDisplayText(text_, incoming_, block_length_, last, piece_);
   tail_ = QStringView(text_).sliced(tail).toString();
