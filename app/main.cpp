@@ -2,10 +2,12 @@
 #include <QIcon>
 
 #include "Application.h"
+#include "LargeBuffers.h"
 #include "StyleManager.h"
 #include "Unit1.h"
 
 int main(int argc, char* argv[]) {
+  SetUpAllocatorForLargeBuffers();
   Application application(argc, argv);
   application.LoadQtTranslations();
   // The desktop entry's name, by which Wayland compositors find the program's icon.

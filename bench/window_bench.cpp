@@ -29,6 +29,7 @@
 #include <string>
 
 #include "FileActions.h"
+#include "LargeBuffers.h"
 #include "Memo.h"
 #include "Unit1.h"
 #include "base64.h"
@@ -334,6 +335,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // As the program does.
+  SetUpAllocatorForLargeBuffers();
   if (std::getenv("QT_QPA_PLATFORM") == nullptr) setenv("QT_QPA_PLATFORM", "offscreen", 1);
   if (std::getenv("LC_ALL") == nullptr) setenv("LC_ALL", "zh_CN.UTF-8", 1);
   QApplication application(argc, argv);

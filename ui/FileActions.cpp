@@ -18,7 +18,7 @@
 #include "Choices.h"
 #include "CodecViews.h"
 #include "ContentType.h"
-#include "HugePages.h"
+#include "LargeBuffers.h"
 #include "Memo.h"
 #include "Unit1.h"
 #include "WaitCursor.h"

@@ -411,37 +411,30 @@ void TMemo::insertFromMimeData(const QMimeData* source) {
     return;
   }
   WaitCursor wait;
-  const DisplayText display = ToDisplayText(source->text(), IncomingBreaks::AsTyped);
+  const QString text = source->text();
   QTextCursor cursor = textCursor();
-  if (display.text.size() >= kLargeText) {
-    PasteBounded(cursor, display);
+  if (text.size() >= kLargeText) {
+    PasteBounded(cursor, text);
   } else {
+    const DisplayText display = ToDisplayText(text, IncomingBreaks::AsTyped);
     Insert(cursor, display.text, display.breaks);
     setTextCursor(cursor);
   }
   ensureCursorVisible();
 }
 
-void TMemo::PasteBounded(const QTextCursor& cursor, const DisplayText& pasted) {
-  // The whole text as it will be, in display form: the pasted text between the document's
-  // characters before and after the selection it replaces.
-  const QString held = document()->toRawText();
-  const std::vector<BreakKind> held_breaks =
-      BreaksBetween(*document(), 0, document()->characterCount() - 1);
-  const int start = cursor.selectionStart();
-  const int end = cursor.selectionEnd();
-  const auto breaks_before =
-      static_cast<std::ptrdiff_t>(QStringView(held).first(start).count(QChar(kBlockSeparator)));
-  const auto breaks_after =
-      static_cast<std::ptrdiff_t>(QStringView(held).sliced(end).count(QChar(kBlockSeparator)));
-  DisplayText whole;
-  whole.text.reserve(start + pasted.text.size() + held.size() - end);
-  whole.text.append(QStringView(held).first(start))
-      .append(pasted.text)
-      .append(QStringView(held).sliced(end));
-  whole.breaks.reserve(breaks_before + pasted.breaks.size() + breaks_after);
-  whole.breaks.insert(whole.breaks.end(), held_breaks.begin(), held_breaks.begin() + breaks_before);
-  whole.breaks.insert(whole.breaks.end(), pasted.breaks.begin(), pasted.breaks.end());
-  whole.breaks.insert(whole.breaks.end(), held_breaks.end() - breaks_after, held_breaks.end());
-  ReplaceBounded(whole.text, whole.breaks, start + static_cast<int>(pasted.text.size()));
+void TMemo::PasteBounded(const QTextCursor& cursor, QStringView pasted) {
+  // The held characters around the selection: none, when the paste replaces the whole text.
+  const QString before = ExactText(0, cursor.selectionStart());
+  const QString after = ExactText(cursor.selectionEnd(), document()->characterCount() - 1);
+  qsizetype typed_length = 0;
+  WriteExactText([&](const PieceWriter& write) {
+    write(before);
+    typed_length = WriteTypedBreaks(pasted, write);
+    write(after);
+    return true;
+  });
+  QTextCursor moved(document());
+  moved.setPosition(PositionOfExact(before.size() + typed_length));
+  setTextCursor(moved);
 }

@@ -117,8 +117,10 @@ class TMemo : public QPlainTextEdit {
   // Inserts display text at the cursor, a run of separators of one kind at a time.
   static void InsertRuns(QTextCursor& cursor, QStringView display,
                          const std::vector<BreakKind>& breaks);
-  // A large paste: the whole text replaced the large way, with the pasted text in the selection.
-  void PasteBounded(const QTextCursor& cursor, const DisplayText& pasted);
+  // A large paste: the whole text written anew, with the pasted text in place of the selection.
+  void PasteBounded(const QTextCursor& cursor, QStringView pasted);
+  // The document position of the character at `offset` in the exact text (or of the end).
+  int PositionOfExact(qsizetype offset) const;
   // Replaces the cursor's selection with display text, as one undoable step.
   void Insert(QTextCursor& cursor, QStringView display, const std::vector<BreakKind>& breaks);
   void InsertTypedBreak();

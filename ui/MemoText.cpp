@@ -100,6 +100,29 @@ DisplayText ToDisplayText(QStringView text, IncomingBreaks incoming, qsizetype b
   return display;
 }
 
+qsizetype WriteTypedBreaks(QStringView text, const std::function<void(QStringView)>& write) {
+  constexpr qsizetype kPieceLength = 64 * 1024;
+  QString piece;
+  piece.reserve(2 * kPieceLength);
+  qsizetype written = 0;
+  for (qsizetype i = 0; i < text.size();) {
+    piece.resize(0);
+    for (const qsizetype end = std::min(text.size(), i + kPieceLength); i < end; ++i) {
+      const QChar c = text[i];
+      if (c != u'\r' && c != u'\n') {
+        piece.append(c);
+        continue;
+      }
+      piece.append(u"\r\n");
+      // The text is whole here, so a CR LF cut by the piece's end is seen whole too.
+      if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') ++i;
+    }
+    written += piece.size();
+    write(piece);
+  }
+  return written;
+}
+
 DisplayPieces::DisplayPieces(IncomingBreaks incoming, qsizetype block_length)
     : incoming_(incoming), block_length_(std::max<qsizetype>(block_length, 2)) {}
 

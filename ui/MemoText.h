@@ -13,6 +13,7 @@
 
 #include <QString>
 #include <QStringView>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -46,6 +47,10 @@ enum class IncomingBreaks { Keep, AsTyped };
 
 DisplayText ToDisplayText(QStringView text, IncomingBreaks incoming = IncomingBreaks::Keep,
                           qsizetype block_length = kDisplayBlockLength);
+
+// Hands `text` to `write` a piece at a time with each CR, LF and CR LF made CR LF, the break that
+// typing gives, as a paste takes them; returns how many characters it wrote.
+qsizetype WriteTypedBreaks(QStringView text, const std::function<void(QStringView)>& write);
 
 // ToDisplayText() of a text handed over a piece at a time, cut anywhere: the display text of each
 // piece, joined, is that of the whole.

@@ -19,6 +19,7 @@
 #include <new>
 
 #include "Application.h"
+#include "LargeBuffers.h"
 #include "Memo.h"
 #include "Unit1.h"
 #include "base64.h"
@@ -52,6 +53,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: %s encode|decode|paste|encode-file CHARACTERS\n", argv[0]);
     return 2;
   }
+  SetUpAllocatorForLargeBuffers();
   Application application(argc, argv);
   Application::SetTitle(QStringLiteral("Quorvane"));
   const char* what = argv[1];
