@@ -13,12 +13,10 @@
 #include <QMimeType>
 #include <QSaveFile>
 #include <algorithm>
-#include <optional>
 
 #include "Choices.h"
 #include "CodecViews.h"
 #include "ContentType.h"
-#include "LargeBuffers.h"
 #include "Memo.h"
 #include "Unit1.h"
 #include "WaitCursor.h"
@@ -34,24 +32,21 @@ std::span<const std::uint8_t> Head(const codec::Bytes& bytes) {
   return std::span(bytes).first(std::min(bytes.size(), codec::ByteSample::kHeadLength));
 }
 
-// The Base64 text of the file's bytes exactly as stored, encoded as they are read so that they are
-// never held whole, and the first of them in `start`. Nothing, with the system's reason in
-// `error`, when the file can't be read. A file too large for memory throws std::bad_alloc.
-std::optional<std::u16string> EncodeFileBytes(const QString& path,
-                                              const codec::Base64Format& format,
-                                              codec::ByteSample& start, QString& error) {
+// Hands the Base64 text of the file's bytes exactly as stored to `write` a piece at a time, encoded
+// as they are read so that neither they nor their Base64 text are held whole, and the first of
+// them to `start`. False, with the system's reason in `error`, when the file can't be read.
+bool EncodeFileBytes(const QString& path, const codec::Base64Format& format,
+                     codec::ByteSample& start, QString& error, const TMemo::PieceWriter& write) {
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) {
     error = file.errorString();
-    return std::nullopt;
+    return false;
   }
-  std::u16string base64;
-  base64.reserve(codec::EncodedLength(static_cast<std::size_t>(std::max<qint64>(file.size(), 0)),
-                                      format.lines));
-  AdviseHugePages(base64.data(), base64.capacity() * sizeof(char16_t));
   // Whole lines' bytes to each call, as the encoder asks.
   constexpr qint64 kPieceBytes = 1024 * codec::kBytesPerLine;
   codec::Bytes piece(kPieceBytes);
+  std::u16string base64;
+  base64.reserve(codec::EncodedLength(kPieceBytes, format.lines));
   for (bool end = false; !end;) {
     // Only a read of nothing ends the file: a pipe may deliver less at a time.
     qint64 filled = 0;
@@ -60,16 +55,18 @@ std::optional<std::u16string> EncodeFileBytes(const QString& path,
           file.read(reinterpret_cast<char*>(piece.data()) + filled, kPieceBytes - filled);
       if (got < 0) {
         error = file.errorString();
-        return std::nullopt;
+        return false;
       }
       filled += got;
       end = got == 0;
     }
     const std::span<const std::uint8_t> bytes(piece.data(), static_cast<std::size_t>(filled));
     start.Add(bytes);
+    base64.clear();
     codec::AppendBase64Bytes(bytes, format, base64);
+    write(QtView(base64));
   }
-  return base64;
+  return true;
 }
 
 }  // namespace
@@ -126,10 +123,10 @@ void TFileActions::EncodeFile(const QString& path) {
   {
     WaitCursor wait;
     codec::ByteSample start;
-    std::optional<std::u16string> base64 = EncodeFileBytes(path, choices_->Format(), start, error);
-    if (base64) {
+    if (memo_->WriteExactText([&](const TMemo::PieceWriter& write) {
+          return EncodeFileBytes(path, choices_->Format(), start, error, write);
+        })) {
       description = BytesDescription(FileContentType(path, start.head), start.count);
-      memo_->AdoptExactText(std::move(*base64));
     }
   }
   const QString name = QFileInfo(path).fileName();
