@@ -14,6 +14,7 @@
 #include <new>
 #include <vector>
 
+#include "MemoAccessible.h"
 #include "MemoBreaks.h"
 #include "WaitCursor.h"
 
@@ -46,7 +47,11 @@ QStringList LocalFiles(const QMimeData* data) {
 
 }  // namespace
 
-TMemo::TMemo(QWidget* parent) : QPlainTextEdit(parent) {}
+TMemo::TMemo(QWidget* parent) : QPlainTextEdit(parent) {
+  InstallMemoAccessibility();
+  // The document is the memo's own for its whole life: commands refill it rather than replace it.
+  connect(document(), &QTextDocument::contentsChange, this, [this] { block_starts_stale_ = true; });
+}
 
 QString TMemo::ExactText() const {
   return ExactText(0, document()->characterCount() - 1);
@@ -84,12 +89,51 @@ bool TMemo::ReadWithoutBreaks(const std::function<bool(QStringView)>& read) cons
 }
 
 qsizetype TMemo::ExactLength() const {
-  const QTextDocument& doc = *document();
-  qsizetype length = doc.characterCount() - doc.blockCount();
-  for (const BreakKind kind : BreaksBetween(doc, 0, doc.characterCount() - 1)) {
-    length += BreakCharacters(kind).size();
+  const std::vector<BlockStart>& starts = BlockStarts();
+  return starts.back().offset + document()->lastBlock().length() - 1;
+}
+
+const std::vector<TMemo::BlockStart>& TMemo::BlockStarts() const {
+  if (!block_starts_stale_) return block_starts_;
+  block_starts_.clear();
+  block_starts_.reserve(static_cast<std::size_t>(document()->blockCount()));
+  qsizetype offset = 0;
+  int format_index = -1;
+  qsizetype break_length = 0;
+  for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
+    if (block != document()->begin()) {
+      // Blocks share a handful of formats: each is looked up once.
+      if (block.charFormatIndex() != format_index) {
+        format_index = block.charFormatIndex();
+        break_length = BreakCharacters(BreakBefore(block)).size();
+      }
+      offset += break_length;
+    }
+    block_starts_.push_back({block.position(), offset});
+    offset += block.length() - 1;
   }
-  return length;
+  block_starts_stale_ = false;
+  return block_starts_;
+}
+
+qsizetype TMemo::ExactOffsetOf(int position) const {
+  const std::vector<BlockStart>& starts = BlockStarts();
+  const auto block = std::prev(
+      std::upper_bound(starts.begin(), starts.end(), position,
+                       [](int p, const BlockStart& start) { return p < start.position; }));
+  return block->offset + (position - block->position);
+}
+
+int TMemo::PositionOfExact(qsizetype offset) const {
+  const std::vector<BlockStart>& starts = BlockStarts();
+  offset = std::clamp<qsizetype>(offset, 0, ExactLength());
+  const auto block = std::prev(
+      std::upper_bound(starts.begin(), starts.end(), offset,
+                       [](qsizetype o, const BlockStart& start) { return o < start.offset; }));
+  const auto next = std::next(block);
+  // Inside the block's characters, or in the break after them.
+  const int end = next == starts.end() ? document()->characterCount() - 1 : next->position - 1;
+  return std::min(end, block->position + static_cast<int>(offset - block->offset));
 }
 
 bool TMemo::Holds(QStringView text) const {
@@ -165,9 +209,10 @@ void TMemo::Fill(QStringView display, const std::vector<BreakKind>& breaks) {
 }
 
 bool TMemo::SwapReplaced(bool redo) {
-  // Qt's own history comes first: edits made since the replacement, or undone since.
+  // Qt's own history comes first: edits made since the replacement are undone first, and once it
+  // is undone, new edits leave nothing to redo.
   if (!replaced_ || replaced_->undone != redo || document()->isUndoAvailable() ||
-      document()->isRedoAvailable()) {
+      (redo && document()->isRedoAvailable())) {
     return false;
   }
   WaitCursor wait;
@@ -421,6 +466,12 @@ void TMemo::insertFromMimeData(const QMimeData* source) {
     setTextCursor(cursor);
   }
   ensureCursorVisible();
+}
+
+void TMemo::ReplaceSelection(const QString& text) {
+  QMimeData data;
+  data.setText(text);
+  insertFromMimeData(&data);
 }
 
 void TMemo::PasteBounded(const QTextCursor& cursor, QStringView pasted) {

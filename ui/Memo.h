@@ -69,6 +69,15 @@ class TMemo : public QPlainTextEdit {
   // or throws, the memo is left as it was; returns what `write` returned.
   bool WriteExactText(const std::function<bool(const PieceWriter&)>& write);
 
+  // Replaces the selection with `text` as a paste of it would, as one undoable step.
+  void ReplaceSelection(const QString& text);
+
+  // Offsets in the exact text and document positions, each way. A position at a soft break is
+  // the offset of the character after it; an offset inside a CR LF is the position of the break.
+  qsizetype ExactOffsetOf(int position) const;
+  int PositionOfExact(qsizetype offset) const;
+  qsizetype ExactLength() const;
+
   // Hands the text to `read` a piece at a time, without its line breaks, for a reader to whom
   // they mean nothing (the Base64 decoder), so that no copy of the whole text is made. Stops when
   // `read` returns false, and then returns false itself.
@@ -93,7 +102,13 @@ class TMemo : public QPlainTextEdit {
   void insertFromMimeData(const QMimeData* source) override;
 
  private:
-  qsizetype ExactLength() const;
+  // Where each block starts, in the document and in the exact text, for the offsets above: built
+  // when first asked for after a change.
+  struct BlockStart {
+    int position;
+    qsizetype offset;
+  };
+  const std::vector<BlockStart>& BlockStarts() const;
   // Whether the memo holds exactly `text`.
   bool Holds(QStringView text) const;
   // Replaces the whole text with display text, as one undoable step.
@@ -119,8 +134,6 @@ class TMemo : public QPlainTextEdit {
                          const std::vector<BreakKind>& breaks);
   // A large paste: the whole text written anew, with the pasted text in place of the selection.
   void PasteBounded(const QTextCursor& cursor, QStringView pasted);
-  // The document position of the character at `offset` in the exact text (or of the end).
-  int PositionOfExact(qsizetype offset) const;
   // Replaces the cursor's selection with display text, as one undoable step.
   void Insert(QTextCursor& cursor, QStringView display, const std::vector<BreakKind>& breaks);
   void InsertTypedBreak();
@@ -137,6 +150,8 @@ class TMemo : public QPlainTextEdit {
   // block at the cursor that has grown to twice a display block is cut again by soft breaks.
   void KeepBlockBounded();
 
+  mutable std::vector<BlockStart> block_starts_;
+  mutable bool block_starts_stale_ = true;
   // Characters this memo has put into its document, which keeps every one of them for undo.
   qsizetype stored_characters_ = 0;
   // What the last large replacement replaced (or, once undone, the text it put in), and where the

@@ -173,27 +173,6 @@ class TMemo::Writer {
   QTextCursor cursor_;
 };
 
-int TMemo::PositionOfExact(qsizetype offset) const {
-  qsizetype exact = 0;
-  int format_index = -1;
-  BreakKind kind = BreakKind::CrLf;
-  for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
-    const qsizetype characters = block.length() - 1;
-    if (offset <= exact + characters) return block.position() + static_cast<int>(offset - exact);
-    exact += characters;
-    const QTextBlock next = block.next();
-    if (!next.isValid()) break;
-    if (next.charFormatIndex() != format_index) {
-      format_index = next.charFormatIndex();
-      kind = BreakBefore(next);
-    }
-    exact += BreakCharacters(kind).size();
-    // An offset inside a CR LF stands for the break's start.
-    if (offset < exact) return block.position() + static_cast<int>(characters);
-  }
-  return document()->characterCount() - 1;
-}
-
 bool TMemo::WriteExactText(const std::function<bool(const PieceWriter&)>& write) {
   Writer writer(*this);
   try {
