@@ -94,7 +94,11 @@ qsizetype TMemo::ExactLength() const {
 }
 
 const std::vector<TMemo::BlockStart>& TMemo::BlockStarts() const {
-  if (!block_starts_stale_) return block_starts_;
+  // The document's own signal comes after Qt's text control has told screen readers of a change,
+  // and they ask at once: the counts tell of a change before it does.
+  const std::pair counts{document()->characterCount(), document()->blockCount()};
+  if (!block_starts_stale_ && counts == block_starts_counts_) return block_starts_;
+  block_starts_counts_ = counts;
   block_starts_.clear();
   block_starts_.reserve(static_cast<std::size_t>(document()->blockCount()));
   qsizetype offset = 0;

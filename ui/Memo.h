@@ -30,6 +30,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "MemoText.h"
@@ -152,6 +153,7 @@ class TMemo : public QPlainTextEdit {
 
   mutable std::vector<BlockStart> block_starts_;
   mutable bool block_starts_stale_ = true;
+  mutable std::pair<int, int> block_starts_counts_;
   // Characters this memo has put into its document, which keeps every one of them for undo.
   qsizetype stored_characters_ = 0;
   // What the last large replacement replaced (or, once undone, the text it put in), and where the

@@ -230,6 +230,76 @@ class MemoAccessible : public QAccessibleWidget,
   }
 };
 
+void Forward(QAccessibleEvent* event);
+
+// Qt's text control tells of changes and caret moves in document positions, with soft breaks as
+// characters: they are told again in offsets of the exact text.
+void TellInExactOffsets(QAccessibleEvent* event) {
+  auto* memo = qobject_cast<TMemo*>(event->object());
+  if (memo != nullptr) {
+    switch (event->type()) {
+      case QAccessible::TextCaretMoved: {
+        auto* moved = static_cast<QAccessibleTextCursorEvent*>(event);
+        moved->setCursorPosition(static_cast<int>(memo->ExactOffsetOf(moved->cursorPosition())));
+        break;
+      }
+      case QAccessible::TextSelectionChanged: {
+        auto* selected = static_cast<QAccessibleTextSelectionEvent*>(event);
+        selected->setSelection(static_cast<int>(memo->ExactOffsetOf(selected->selectionStart())),
+                               static_cast<int>(memo->ExactOffsetOf(selected->selectionEnd())));
+        selected->setCursorPosition(
+            static_cast<int>(memo->ExactOffsetOf(selected->cursorPosition())));
+        break;
+      }
+      case QAccessible::TextInserted: {
+        auto* inserted = static_cast<QAccessibleTextInsertEvent*>(event);
+        const int from = inserted->changePosition();
+        const int to = std::min(from + static_cast<int>(inserted->textInserted().size()),
+                                memo->document()->characterCount() - 1);
+        QAccessibleTextInsertEvent exact(memo, static_cast<int>(memo->ExactOffsetOf(from)),
+                                         memo->ExactText(from, to));
+        Forward(&exact);
+        return;
+      }
+      case QAccessible::TextRemoved: {
+        auto* removed = static_cast<QAccessibleTextRemoveEvent*>(event);
+        QAccessibleTextRemoveEvent exact(
+            memo, static_cast<int>(memo->ExactOffsetOf(removed->changePosition())),
+            removed->textRemoved());
+        Forward(&exact);
+        return;
+      }
+      case QAccessible::TextUpdated: {
+        auto* updated = static_cast<QAccessibleTextUpdateEvent*>(event);
+        const int from = updated->changePosition();
+        const int to = std::min(from + static_cast<int>(updated->textInserted().size()),
+                                memo->document()->characterCount() - 1);
+        QAccessibleTextUpdateEvent exact(memo, static_cast<int>(memo->ExactOffsetOf(from)),
+                                         updated->textRemoved(), memo->ExactText(from, to));
+        Forward(&exact);
+        return;
+      }
+      default:
+        break;
+    }
+  }
+  Forward(event);
+}
+
+QAccessible::UpdateHandler previous_handler = nullptr;
+
+// Passes the event on: to the handler installed before, or else to the platform's bridge, which
+// takes it when no handler is installed.
+void Forward(QAccessibleEvent* event) {
+  if (previous_handler != nullptr) {
+    previous_handler(event);
+    return;
+  }
+  QAccessible::installUpdateHandler(nullptr);
+  QAccessible::updateAccessibility(event);
+  QAccessible::installUpdateHandler(TellInExactOffsets);
+}
+
 QAccessibleInterface* MemoFactory(const QString& class_name, QObject* object) {
   if (class_name == QLatin1String("TMemo") && object != nullptr && object->isWidgetType()) {
     return new MemoAccessible(static_cast<TMemo*>(object));
@@ -242,6 +312,7 @@ QAccessibleInterface* MemoFactory(const QString& class_name, QObject* object) {
 void InstallMemoAccessibility() {
   static const bool installed = [] {
     QAccessible::installFactory(MemoFactory);
+    previous_handler = QAccessible::installUpdateHandler(TellInExactOffsets);
     return true;
   }();
   (void)installed;
