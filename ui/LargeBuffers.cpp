@@ -1,5 +1,7 @@
 #include "LargeBuffers.h"
 
+// Any C library header defines __GLIBC__ when the library is glibc.
+#include <cstdlib>
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif

@@ -50,7 +50,10 @@ QStringList LocalFiles(const QMimeData* data) {
 TMemo::TMemo(QWidget* parent) : QPlainTextEdit(parent) {
   InstallMemoAccessibility();
   // The document is the memo's own for its whole life: commands refill it rather than replace it.
-  connect(document(), &QTextDocument::contentsChange, this, [this] { block_starts_stale_ = true; });
+  connect(document(), &QTextDocument::contentsChange, this, [this] {
+    block_starts_stale_ = true;
+    known_breaks_valid_ = false;
+  });
 }
 
 QString TMemo::ExactText() const {
@@ -61,7 +64,7 @@ QString TMemo::ExactText(int from, int to, OutgoingBreaks outgoing) const {
   if (from >= to) return {};
   if (from == 0 && to == document()->characterCount() - 1) {
     // The whole text: toRawText() copies it in one piece, where a selection grows piece by piece.
-    return FromDisplayText(document()->toRawText(), BreaksBetween(*document(), from, to), outgoing);
+    return FromDisplayText(document()->toRawText(), AllBreaks(), outgoing);
   }
   QTextCursor range(document());
   range.setPosition(from);
@@ -175,10 +178,22 @@ void TMemo::ReplaceBounded(QStringView display, const std::vector<BreakKind>& br
   Replaced replaced = TakeHeldText();
   Fill(display, breaks);
   replaced_ = std::move(replaced);
+  known_breaks_ = breaks;
+  known_breaks_valid_ = true;
   if (!cursor) return;
   QTextCursor moved(document());
   moved.setPosition(std::min(*cursor, document()->characterCount() - 1));
   setTextCursor(moved);
+}
+
+const std::vector<BreakKind>* TMemo::KnownBreaks() const {
+  const bool whole = known_breaks_.size() + 1 == static_cast<std::size_t>(document()->blockCount());
+  return known_breaks_valid_ && whole ? &known_breaks_ : nullptr;
+}
+
+std::vector<BreakKind> TMemo::AllBreaks() const {
+  if (const std::vector<BreakKind>* known = KnownBreaks()) return *known;
+  return BreaksBetween(*document(), 0, document()->characterCount() - 1);
 }
 
 TMemo::Replaced TMemo::TakeHeldText() {
@@ -189,11 +204,21 @@ TMemo::Replaced TMemo::TakeHeldText() {
   replaced_.reset();
   held.text.text.resize(0);
   held.text.text.reserve(document()->characterCount());
-  for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
-    if (block != document()->begin()) held.text.text.append(QChar(kBlockSeparator));
-    held.text.text.append(block.text());
+  // A piece of the document at a time: each passes through a buffer that stays in the cache.
+  constexpr int kPieceLength = 64 * 1024;
+  const int end = document()->characterCount() - 1;
+  QTextCursor range(document());
+  for (int from = 0; from < end; from += kPieceLength) {
+    range.setPosition(from);
+    range.setPosition(std::min(end, from + kPieceLength), QTextCursor::KeepAnchor);
+    held.text.text.append(range.selectedText());
   }
-  held.text.breaks = BreaksBetween(*document(), 0, document()->characterCount() - 1);
+  if (KnownBreaks() != nullptr) {
+    held.text.breaks = std::move(known_breaks_);
+    known_breaks_valid_ = false;
+  } else {
+    held.text.breaks = AllBreaks();
+  }
   return held;
 }
 

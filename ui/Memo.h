@@ -110,6 +110,12 @@ class TMemo : public QPlainTextEdit {
     qsizetype offset;
   };
   const std::vector<BlockStart>& BlockStarts() const;
+  // The kinds of the separators that the last large write put in, while the text is as it left
+  // it: reading them off the document takes a lookup per block, several times the cost of
+  // copying the text.
+  const std::vector<BreakKind>* KnownBreaks() const;
+  // The kinds of all separators, known or read off the document.
+  std::vector<BreakKind> AllBreaks() const;
   // Whether the memo holds exactly `text`.
   bool Holds(QStringView text) const;
   // Replaces the whole text with display text, as one undoable step.
@@ -151,6 +157,8 @@ class TMemo : public QPlainTextEdit {
   // block at the cursor that has grown to twice a display block is cut again by soft breaks.
   void KeepBlockBounded();
 
+  std::vector<BreakKind> known_breaks_;
+  bool known_breaks_valid_ = false;
   mutable std::vector<BlockStart> block_starts_;
   mutable bool block_starts_stale_ = true;
   mutable std::pair<int, int> block_starts_counts_;

@@ -17,7 +17,9 @@ constexpr qsizetype kPieceLength = 64 * 1024;
 // separator after it stands for.
 class ExactPieces {
  public:
-  explicit ExactPieces(const QTextDocument& document) : block_(document.begin()) {
+  // `known`, when given, holds the kinds of the document's separators.
+  ExactPieces(const QTextDocument& document, const std::vector<BreakKind>* known)
+      : block_(document.begin()), known_(known) {
     piece_.reserve(kPieceLength + 2 * kDisplayBlockLength);
   }
   // The next piece; empty at the end.
@@ -27,7 +29,9 @@ class ExactPieces {
       piece_ += block_.text();
       const QTextBlock next = block_.next();
       if (!next.isValid()) continue;
-      if (next.charFormatIndex() != format_index_) {
+      if (known_ != nullptr) {
+        kind_ = (*known_)[separator_++];
+      } else if (next.charFormatIndex() != format_index_) {
         format_index_ = next.charFormatIndex();
         kind_ = BreakBefore(next);
       }
@@ -38,6 +42,8 @@ class ExactPieces {
 
  private:
   QTextBlock block_;
+  const std::vector<BreakKind>* known_;
+  std::size_t separator_ = 0;
   // Blocks share a handful of formats: each is looked up once.
   int format_index_ = -1;
   BreakKind kind_ = BreakKind::CrLf;
@@ -47,7 +53,7 @@ class ExactPieces {
 }  // namespace
 
 bool TMemo::ReadExactText(const std::function<bool(QStringView)>& read) const {
-  ExactPieces pieces(*document());
+  ExactPieces pieces(*document(), KnownBreaks());
   for (QStringView piece = pieces.Next(); !piece.isEmpty(); piece = pieces.Next()) {
     if (!read(piece)) return false;
   }
@@ -60,7 +66,7 @@ bool TMemo::ReadExactText(const std::function<bool(QStringView)>& read) const {
 // document is filled anew as the pieces come, the bounded-undo way.
 class TMemo::Writer {
  public:
-  explicit Writer(TMemo& memo) : memo_(memo), held_(*memo.document()) {}
+  explicit Writer(TMemo& memo) : memo_(memo), held_(*memo.document(), memo.KnownBreaks()) {}
 
   void Add(QStringView piece) {
     if (comparing_) piece = Compare(piece);
@@ -86,6 +92,8 @@ class TMemo::Writer {
     FillWith({}, true);
     EndFilling();
     memo_.replaced_ = std::move(replaced_);
+    memo_.known_breaks_ = std::move(breaks_);
+    memo_.known_breaks_valid_ = true;
   }
 
   // Leaves the memo as it was.
@@ -150,6 +158,7 @@ class TMemo::Writer {
     const DisplayText& display = display_.Add(piece, last);
     memo_.EnsureMemoryFor(display.text, display.breaks);
     InsertRuns(cursor_, display.text, display.breaks);
+    breaks_.insert(breaks_.end(), display.breaks.begin(), display.breaks.end());
   }
 
   void EndFilling() {
@@ -171,6 +180,8 @@ class TMemo::Writer {
   std::optional<Replaced> replaced_;
   DisplayPieces display_;
   QTextCursor cursor_;
+  // The kinds of the separators written, which the memo then knows.
+  std::vector<BreakKind> breaks_;
 };
 
 bool TMemo::WriteExactText(const std::function<bool(const PieceWriter&)>& write) {
