@@ -104,13 +104,17 @@ const std::vector<TMemo::BlockStart>& TMemo::BlockStarts() const {
   block_starts_counts_ = counts;
   block_starts_.clear();
   block_starts_.reserve(static_cast<std::size_t>(document()->blockCount()));
+  const std::vector<BreakKind>* known = KnownBreaks();
   qsizetype offset = 0;
   int format_index = -1;
   qsizetype break_length = 0;
+  std::size_t separator = 0;
   for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
     if (block != document()->begin()) {
-      // Blocks share a handful of formats: each is looked up once.
-      if (block.charFormatIndex() != format_index) {
+      if (known != nullptr) {
+        break_length = BreakCharacters((*known)[separator++]).size();
+      } else if (block.charFormatIndex() != format_index) {
+        // Blocks share a handful of formats: each is looked up once.
         format_index = block.charFormatIndex();
         break_length = BreakCharacters(BreakBefore(block)).size();
       }
@@ -164,7 +168,7 @@ void TMemo::AdoptExactText(std::u16string&& text) {
 
 void TMemo::Replace(QStringView display, const std::vector<BreakKind>& breaks) {
   if (document()->characterCount() + display.size() >= kLargeText) {
-    ReplaceBounded(display, breaks, 0);
+    ReplaceBounded(display, breaks);
     return;
   }
   QTextCursor cursor(document());
