@@ -151,6 +151,13 @@ void Measure(benchmark::State& state, QPlainTextEdit* target, qsizetype text_len
              Rounds rounds = Rounds::Cold, const std::function<void()>& prepare = {}) {
   std::int64_t peak = 0;
   long faults = 0;
+  // Repeated rounds repeat a command that has run once already, for ours and the yardstick alike,
+  // rather than taking over whatever the case before left.
+  if (rounds == Rounds::Repeated) {
+    if (prepare) prepare();
+    action();
+    if (target != nullptr) Paint(target);
+  }
   for (auto _ : state) {
     state.PauseTiming();
     if (prepare) prepare();
