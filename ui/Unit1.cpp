@@ -11,6 +11,7 @@
 #include "CodecViews.h"
 #include "DecodeNotes.h"
 #include "FileActions.h"
+#include "PiecePipe.h"
 #include "WaitCursor.h"
 #include "base64.h"
 #include "base64_text_pieces.h"
@@ -106,13 +107,14 @@ void TForm1::Button3Click() {
   WaitCursor wait;
   if (InPieces()) {
     codec::Base64TextPieceEncoder encoder(choices_->Encoding(), choices_->Format());
+    // The upper memo is read and encoded while the lower one takes the pieces.
+    PiecePipe pipe([&](const PiecePipe::Put& put) {
+      return ui->Memo1->ReadExactText([&](QStringView piece) {
+        return put(encoder.Add(CodecView(piece)));
+      }) && put(encoder.Finish());
+    });
     ui->Memo2->WriteExactText([&](const TMemo::PieceWriter& write) {
-      ui->Memo1->ReadExactText([&](QStringView piece) {
-        write(QtView(encoder.Add(CodecView(piece))));
-        return true;
-      });
-      write(QtView(encoder.Finish()));
-      return true;
+      return pipe.Drain([&](std::u16string_view piece) { write(QtView(piece)); });
     });
   } else {
     const QString text = ui->Memo1->ExactText();
@@ -141,18 +143,19 @@ bool TForm1::InPieces() const {
 
 bool TForm1::DecodeInPieces(codec::DecodeHints& hints) {
   codec::Base64TextPieceDecoder decoder(choices_->Encoding(), choices_->Format());
-  const bool decoded = ui->Memo1->WriteExactText([&](const TMemo::PieceWriter& write) {
-    // A piece the decoder refuses may hold a wrapper: the whole text is decoded instead.
+  // The lower memo is read and decoded while the upper one takes the pieces. A piece the decoder
+  // refuses may hold a wrapper: the whole text is decoded instead.
+  PiecePipe pipe([&](const PiecePipe::Put& put) {
     if (!ui->Memo2->ReadExactText([&](QStringView piece) {
-          if (!decoder.Add(CodecView(piece))) return false;
-          write(QtView(decoder.Text()));
-          return true;
+          return decoder.Add(CodecView(piece)) && put(decoder.Text());
         })) {
       return false;
     }
     decoder.Finish();
-    write(QtView(decoder.Text()));
-    return true;
+    return put(decoder.Text());
+  });
+  const bool decoded = ui->Memo1->WriteExactText([&](const TMemo::PieceWriter& write) {
+    return pipe.Drain([&](std::u16string_view piece) { write(QtView(piece)); });
   });
   if (decoded) hints = decoder.Hints();
   return decoded;
