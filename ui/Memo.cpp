@@ -74,19 +74,23 @@ QString TMemo::ExactText(int from, int to, OutgoingBreaks outgoing) const {
 }
 
 bool TMemo::ReadWithoutBreaks(const std::function<bool(QStringView)>& read) const {
-  // Pieces this size are read in memory that each reuses, where the whole text would be a fresh
-  // copy of tens of megabytes, costly to touch for the first time.
+  return ReadDisplayText([&read](QString&& piece) {
+    // Every separator is U+2029 here, soft breaks and line breaks of every kind alike.
+    piece.remove(QChar(kBlockSeparator));
+    return read(piece);
+  });
+}
+
+bool TMemo::ReadDisplayText(const std::function<bool(QString&&)>& read) const {
+  // Pieces this size pass through memory that each reuses and that stays in the cache, where the
+  // whole text would be a fresh copy of tens of megabytes, costly to touch for the first time.
   constexpr int kPieceLength = 64 * 1024;
   const int end = document()->characterCount() - 1;
   QTextCursor range(document());
-  QString piece;
   for (int from = 0; from < end; from += kPieceLength) {
     range.setPosition(from);
     range.setPosition(std::min(end, from + kPieceLength), QTextCursor::KeepAnchor);
-    // Every separator is U+2029 here, soft breaks and line breaks of every kind alike.
-    piece = range.selectedText();
-    piece.remove(QChar(kBlockSeparator));
-    if (!read(piece)) return false;
+    if (!read(range.selectedText())) return false;
   }
   return true;
 }
@@ -208,15 +212,10 @@ TMemo::Replaced TMemo::TakeHeldText() {
   replaced_.reset();
   held.text.text.resize(0);
   held.text.text.reserve(document()->characterCount());
-  // A piece of the document at a time: each passes through a buffer that stays in the cache.
-  constexpr int kPieceLength = 64 * 1024;
-  const int end = document()->characterCount() - 1;
-  QTextCursor range(document());
-  for (int from = 0; from < end; from += kPieceLength) {
-    range.setPosition(from);
-    range.setPosition(std::min(end, from + kPieceLength), QTextCursor::KeepAnchor);
-    held.text.text.append(range.selectedText());
-  }
+  ReadDisplayText([&held](QString&& piece) {
+    held.text.text.append(piece);
+    return true;
+  });
   if (KnownBreaks() != nullptr) {
     held.text.breaks = std::move(known_breaks_);
     known_breaks_valid_ = false;

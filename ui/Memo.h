@@ -110,6 +110,9 @@ class TMemo : public QPlainTextEdit {
     qsizetype offset;
   };
   const std::vector<BlockStart>& BlockStarts() const;
+  // Hands the document's characters to `read` a piece at a time, with U+2029 at every separator;
+  // stops, and returns false, when `read` does.
+  bool ReadDisplayText(const std::function<bool(QString&&)>& read) const;
   // The kinds of the separators that the last large write put in, while the text is as it left
   // it: reading them off the document takes a lookup per block, several times the cost of
   // copying the text.
