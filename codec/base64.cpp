@@ -4,6 +4,7 @@
 
 #include "base64_pieces.h"
 #include "base64_stream.h"
+#include "encoding_guess.h"
 #include "utf8.h"
 #include "utf8_base64.h"
 
@@ -67,6 +68,7 @@ std::u16string DecodeBase64Text(std::u16string_view text, const TextEncoding& en
     seen.looks_url_safe = format.alphabet == Base64Format::Alphabet::Standard && LooksUrlSafe(text);
   }
   std::u16string result;
+  bool utf8_beyond_ascii = false;
   if (encoding.GetKind() == TextEncoding::Kind::Utf8) {
     result = DecodeUtf8Base64Text(text, format.alphabet, kUtf8PieceUnits,
                                   hints != nullptr ? &seen.decoded : nullptr);
@@ -79,11 +81,12 @@ std::u16string DecodeBase64Text(std::u16string_view text, const TextEncoding& en
     }
     if (hints != nullptr) {
       seen.decoded.Add(output.Content());
-      seen.looks_like_utf8 = IsUtf8BeyondAscii(output.Content());
+      utf8_beyond_ascii = IsUtf8BeyondAscii(output.Content());
     }
     result = encoding.BytesToText(output.Content());
   }
   if (hints != nullptr) {
+    seen.likely_encoding = LikelyEncoding(seen.decoded, utf8_beyond_ascii, encoding);
     seen.reads_as_text = encoding.ReadsAsText(seen.decoded.head, seen.decoded.Whole());
     *hints = std::move(seen);
   }

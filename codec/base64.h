@@ -21,6 +21,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -43,9 +44,9 @@ std::u16string DecodeBase64Text(std::u16string_view text, const CodePage& code_p
 
 // What a decoding noticed that may explain a result the user did not expect. Neither changes it.
 struct DecodeHints {
-  // The decoded bytes are well-formed UTF-8 with a character beyond ASCII, while another
-  // encoding was chosen.
-  bool looks_like_utf8 = false;
+  // The encoding the decoded bytes are likely in, when another was chosen and it reads them as
+  // other text (encoding_guess.h).
+  std::optional<TextEncoding> likely_encoding;
   // The Base64 text holds "-" or "_" but neither "+" nor "/", while the standard alphabet, which
   // ignores "-" and "_", was chosen.
   bool looks_url_safe = false;

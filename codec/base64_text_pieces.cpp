@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base64_stream.h"
+#include "encoding_guess.h"
 #include "utf8.h"
 
 namespace codec {
@@ -115,8 +116,7 @@ DecodeHints Base64TextPieceDecoder::Hints() const {
   hints.looks_url_safe = format_.alphabet == Base64Format::Alphabet::Standard &&
                          url_safe_character_ && !standard_only_character_;
   hints.decoded = decoded_;
-  hints.looks_like_utf8 =
-      encoding_.GetKind() != TextEncoding::Kind::Utf8 && beyond_ascii_ && utf8_well_formed_;
+  hints.likely_encoding = LikelyEncoding(decoded_, beyond_ascii_ && utf8_well_formed_, encoding_);
   hints.reads_as_text = encoding_.ReadsAsText(decoded_.head, decoded_.Whole());
   return hints;
 }

@@ -75,7 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   codec::DecodeHints whole_hints;
   Check(decoded == codec::DecodeBase64Text(text, encoding, format, &whole_hints));
   const codec::DecodeHints hints = decoder.Hints();
-  Check(hints.looks_like_utf8 == whole_hints.looks_like_utf8);
+  Check(hints.likely_encoding == whole_hints.likely_encoding);
   Check(hints.looks_url_safe == whole_hints.looks_url_safe);
   Check(hints.reads_as_text == whole_hints.reads_as_text);
   Check(hints.decoded.count == whole_hints.decoded.count);

@@ -84,7 +84,11 @@ void TChoices::AddEncoding(const QString& text, int id) {
 }
 
 codec::TextEncoding TChoices::Encoding() const {
-  switch (const int id = encodings_->checkedAction()->data().toInt()) {
+  return EncodingOf(encodings_->checkedAction()->data().toInt());
+}
+
+codec::TextEncoding TChoices::EncodingOf(int id) {
+  switch (id) {
     case kSystemId:
       return codec::TextEncoding::System();
     case kUtf8Id:
@@ -110,6 +114,18 @@ QString TChoices::Summary() const {
   if (url_safe_->isChecked()) parts << QStringLiteral("URL 安全");
   if (!wrap_lines_->isChecked()) parts << QStringLiteral("不换行");
   return parts.join(QStringLiteral(" · "));
+}
+
+QAction* TChoices::EncodingEntry(const codec::TextEncoding& encoding) const {
+  if (encoding == codec::TextEncoding::System()) return system_encoding_;
+  for (QAction* action : encodings_->actions()) {
+    if (action != system_encoding_ && EncodingOf(action->data().toInt()) == encoding) return action;
+  }
+  return nullptr;
+}
+
+void TChoices::ChooseEncoding(const codec::TextEncoding& encoding) {
+  if (QAction* entry = EncodingEntry(encoding)) entry->trigger();
 }
 
 QList<QAction*> TChoices::MenuActions() const {

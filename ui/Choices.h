@@ -29,11 +29,18 @@ class TChoices : public QObject {
   // The "文本编码" submenu, "URL 安全字母表（- _）" and "每 76 个字符换行", for a context menu.
   QList<QAction*> MenuActions() const;
 
+  // The "文本编码" entry that chooses `encoding`, as the menu shows it: the system default's when
+  // it is the system's code page. Null for an encoding the menu does not offer.
+  QAction* EncodingEntry(const codec::TextEncoding& encoding) const;
+  // Checks that entry, as a click on it does.
+  void ChooseEncoding(const codec::TextEncoding& encoding);
+
  signals:
   void Changed();
 
  private:
   void AddEncoding(const QString& text, int id);
+  static codec::TextEncoding EncodingOf(int id);
 
   QMenu* encoding_menu_;
   QActionGroup* encodings_;

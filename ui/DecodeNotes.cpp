@@ -1,19 +1,49 @@
 #include "DecodeNotes.h"
 
+#include <QAction>
 #include <QMimeType>
 
+#include "Choices.h"
 #include "ContentType.h"
 
 namespace {
 
 const QString kUrlSafeHint =
     QStringLiteral("这段 Base64 含 URL 安全字符（- _）：可在右键菜单中选择「URL 安全字母表」");
-const QString kUtf8Hint =
-    QStringLiteral("这段文字像是 UTF-8 编码：可在右键菜单「文本编码」中选择 UTF-8");
+
+// The name people know an encoding by, as the hint gives it.
+QString EncodingName(const codec::TextEncoding& encoding) {
+  switch (encoding.GetKind()) {
+    case codec::TextEncoding::Kind::Utf8:
+      return QStringLiteral("UTF-8");
+    case codec::TextEncoding::Kind::Utf16LE:
+      return QStringLiteral("UTF-16 LE");
+    case codec::TextEncoding::Kind::Utf16BE:
+      return QStringLiteral("UTF-16 BE");
+    case codec::TextEncoding::Kind::CodePage:
+      break;
+  }
+  switch (const int number = encoding.CodePageNumber()) {
+    case 932:
+      return QStringLiteral("Shift-JIS");
+    case 936:
+      return QStringLiteral("GBK");
+    case 949:
+      return QStringLiteral("EUC-KR");
+    case 950:
+      return QStringLiteral("Big5");
+    default:
+      return QStringLiteral("Windows-%1").arg(number);
+  }
+}
+
+QString LikelyEncodingHint(const codec::TextEncoding& encoding, const QAction& entry) {
+  return QStringLiteral("这段文字像是 %1 编码：点击此处改用「%2」重新解密")
+      .arg(EncodingName(encoding), entry.text());
+}
 
 // Bytes that read as no text: binary content, named by its type, or text in another encoding.
-QString NotTextHint(const codec::DecodeHints& hints) {
-  const QMimeType type = ContentType(hints.decoded.head, hints.wrappers);
+QString NotTextHint(const QMimeType& type, const codec::DecodeHints& hints) {
   if (type.inherits(QStringLiteral("text/plain"))) {
     return QStringLiteral("解密结果不是所选编码的文本（%1）：可在右键菜单「文本编码」中另选")
         .arg(ByteCountText(hints.decoded.count));
@@ -40,11 +70,23 @@ QStringList WrapperNotes(const codec::Base64Wrappers& wrappers) {
 
 }  // namespace
 
-QStringList DecodeNotes(const codec::DecodeHints& hints) {
-  QStringList notes;
-  if (hints.looks_url_safe) notes << kUrlSafeHint;
-  // Well-formed UTF-8 is text, only in another encoding: its own hint says which.
-  if (!hints.reads_as_text && !hints.looks_like_utf8) notes << NotTextHint(hints);
-  if (hints.looks_like_utf8) notes << kUtf8Hint;
-  return notes + WrapperNotes(hints.wrappers);
+DecodeStatus DecodeNotes(const codec::DecodeHints& hints, const TChoices& choices) {
+  DecodeStatus status;
+  if (hints.looks_url_safe) status.notes << kUrlSafeHint;
+  const QAction* entry =
+      hints.likely_encoding ? choices.EncodingEntry(*hints.likely_encoding) : nullptr;
+  if (!hints.reads_as_text) {
+    // Bytes of a type other than text are not text in any encoding. Text that reads in another,
+    // as the encoding hint says, needs no note that it is not in this one.
+    const QMimeType type = ContentType(hints.decoded.head, hints.wrappers);
+    if (!type.inherits(QStringLiteral("text/plain")) || entry == nullptr) {
+      status.notes << NotTextHint(type, hints);
+    }
+  }
+  if (entry != nullptr) {
+    if (status.notes.isEmpty()) status.offered = hints.likely_encoding;
+    status.notes << LikelyEncodingHint(*hints.likely_encoding, *entry);
+  }
+  status.notes << WrapperNotes(hints.wrappers);
+  return status;
 }

@@ -3,10 +3,19 @@
 #pragma once
 
 #include <QStringList>
+#include <optional>
 
 #include "base64.h"
 
-// In order of weight: the URL-safe hint (the wrong alphabet gives the wrong bytes), then that the
-// bytes are not text, then that they look like UTF-8, then the notes on wrappers. Empty when there
-// is nothing to say.
-QStringList DecodeNotes(const codec::DecodeHints& hints);
+class TChoices;
+
+struct DecodeStatus {
+  // In order of weight: the URL-safe hint (the wrong alphabet gives the wrong bytes), then that
+  // the bytes are not text, then the encoding they are likely in, then the notes on wrappers.
+  // Empty when there is nothing to say.
+  QStringList notes;
+  // The encoding the first note offers to decode again in, with a click on the strip.
+  std::optional<codec::TextEncoding> offered;
+};
+
+DecodeStatus DecodeNotes(const codec::DecodeHints& hints, const TChoices& choices);

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QGuiApplication>
+#include <QMouseEvent>
 #include <QScreen>
 #include <QUrl>
 #include <algorithm>
@@ -75,10 +76,9 @@ TForm1::TForm1(QWidget* parent, Converters converters)
   }
   addActions(files_->MenuActions());
   connect(choices_, &TChoices::Changed, this, [this] { ShowStatus(); });
-  connect(files_, &TFileActions::Status, ui->StatusBar1, [this](const QString& message) {
-    ui->StatusBar1->showMessage(message);
-    ui->StatusBar1->setToolTip(message);
-  });
+  connect(files_, &TFileActions::Status, ui->StatusBar1,
+          [this](const QString& message) { ShowMessage(message, message); });
+  ui->StatusBar1->installEventFilter(this);
   FormCreate(this);
   // The user comes to type or paste text, so the upper memo has the focus from the start.
   ui->Memo1->setFocus();
@@ -163,9 +163,32 @@ bool TForm1::DecodeInPieces(codec::DecodeHints& hints) {
 
 void TForm1::ShowStatus(const codec::DecodeHints& hints) {
   // The strip has room for one; its tooltip shows them all.
-  const QStringList notes = DecodeNotes(hints);
-  ui->StatusBar1->showMessage(notes.isEmpty() ? choices_->Summary() : notes.constFirst());
-  ui->StatusBar1->setToolTip(notes.join(u'\n'));
+  const DecodeStatus status = DecodeNotes(hints, *choices_);
+  ShowMessage(status.notes.isEmpty() ? choices_->Summary() : status.notes.constFirst(),
+              status.notes.join(u'\n'), status.offered);
+}
+
+void TForm1::ShowMessage(const QString& message, const QString& tooltip,
+                         std::optional<codec::TextEncoding> offered) {
+  offered_encoding_ = offered;
+  ui->StatusBar1->showMessage(message);
+  ui->StatusBar1->setToolTip(tooltip);
+  if (offered) {
+    ui->StatusBar1->setCursor(Qt::PointingHandCursor);
+  } else {
+    ui->StatusBar1->unsetCursor();
+  }
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == ui->StatusBar1 && event->type() == QEvent::MouseButtonRelease &&
+      static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton && offered_encoding_) {
+    const codec::TextEncoding encoding = *offered_encoding_;
+    choices_->ChooseEncoding(encoding);
+    Button4Click();
+    return true;
+  }
+  return QWidget::eventFilter(watched, event);
 }
 
 QString TForm1::UpdateAddress() const {

@@ -19,6 +19,7 @@
 #include <QString>
 #include <QWidget>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -62,11 +63,16 @@ class TForm1 : public QWidget {
   // The status strip shows the weightiest hint or note from the last 解密 if there is one,
   // otherwise the choices that differ from the defaults, otherwise nothing.
   void ShowStatus(const codec::DecodeHints& hints = {});
+  void ShowMessage(const QString& message, const QString& tooltip,
+                   std::optional<codec::TextEncoding> offered = std::nullopt);
+  // A click on the strip while it offers an encoding chooses it and decodes again.
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
   std::unique_ptr<Ui::TForm1> ui;
   Converters converters_;
   TChoices* choices_;
   TFileActions* files_;
+  std::optional<codec::TextEncoding> offered_encoding_;
 };
 
 // The window, from the start of its creation to its end.

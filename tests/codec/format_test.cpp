@@ -1,6 +1,8 @@
 // The URL-safe alphabet, unwrapped output, and the text entry points in a chosen encoding.
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include <random>
 #include <string>
 
@@ -128,12 +130,12 @@ TEST(TextEntryPoints, HintsSayWhatMayExplainTheResult) {
   DecodeHints hints;
   // What the issue trackers show, and Windows with them: UTF-8 read as GBK.
   EXPECT_EQ(DecodeBase64Text(u"5Lit5paH", gbk, {}, &hints), u"涓\uE15F枃");
-  EXPECT_TRUE(hints.looks_like_utf8);
+  EXPECT_EQ(hints.likely_encoding, TextEncoding::Utf8());
   EXPECT_FALSE(hints.looks_url_safe);
   DecodeBase64Text(u"5Lit5paH", TextEncoding::Utf8(), {}, &hints);
-  EXPECT_FALSE(hints.looks_like_utf8);
+  EXPECT_EQ(hints.likely_encoding, std::nullopt);
   DecodeBase64Text(u"1tDOxA==", gbk, {}, &hints);  // 中文 in GBK
-  EXPECT_FALSE(hints.looks_like_utf8);
+  EXPECT_EQ(hints.likely_encoding, std::nullopt);
   DecodeBase64Text(u"-_8=", gbk, {}, &hints);
   EXPECT_TRUE(hints.looks_url_safe);
   DecodeBase64Text(u"-_8=", gbk, {Lines::Every76, Alphabet::UrlSafe}, &hints);

@@ -106,7 +106,7 @@ TEST(TextPieces, DecodingGivesTheWholeTextsCharactersAndHints) {
       joined += decoder.Text();
       ASSERT_EQ(joined, whole);
       const DecodeHints hints = decoder.Hints();
-      EXPECT_EQ(hints.looks_like_utf8, whole_hints.looks_like_utf8);
+      EXPECT_EQ(hints.likely_encoding, whole_hints.likely_encoding);
       EXPECT_EQ(hints.looks_url_safe, whole_hints.looks_url_safe);
       EXPECT_EQ(hints.reads_as_text, whole_hints.reads_as_text);
       EXPECT_EQ(hints.decoded.count, whole_hints.decoded.count);

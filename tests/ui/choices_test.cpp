@@ -8,7 +8,11 @@
 #include <QTimer>
 #include <memory>
 
+#include "../fixtures/encoding_paragraphs.h"
 #include "Application.h"
+#include "Choices.h"
+#include "CodecViews.h"
+#include "DecodeNotes.h"
 #include "Memo.h"
 #include "Unit1.h"
 
@@ -150,8 +154,7 @@ class ChoicesTest : public QObject {
     QTest::addColumn<QStringList>("choices");
     QTest::addColumn<QString>("base64");
     QTest::addColumn<QString>("status");
-    const QString utf8 =
-        QStringLiteral("这段文字像是 UTF-8 编码：可在右键菜单「文本编码」中选择 UTF-8");
+    const QString utf8 = QStringLiteral("这段文字像是 UTF-8 编码：点击此处改用「UTF-8」重新解密");
     const QString url_safe =
         QStringLiteral("这段 Base64 含 URL 安全字符（- _）：可在右键菜单中选择「URL 安全字母表」");
     QTest::newRow("UTF-8 read as GBK") << QStringList() << "5Lit5paH" << utf8;
@@ -209,6 +212,102 @@ class ChoicesTest : public QObject {
     QCOMPARE(StatusBar()->toolTip(),
              QStringLiteral("解密结果不是文本：PNG 图像，8 字节（右键菜单可另存为文件）\n"
                             "已跳过 data: URI 头部（image/png）\n已按转义字符（\\n 等）读取"));
+  }
+
+  void encodingHintNamesTheEncodingAndAClickDecodesInIt_data() {
+    QTest::addColumn<QString>("choice");
+    QTest::addColumn<int>("paragraph");
+    QTest::addColumn<int>("truth");
+    QTest::addColumn<QString>("hint");
+    QTest::addColumn<QString>("summary");
+    QTest::newRow("Big5 read as GBK")
+        << QString() << 1 << 950
+        << QStringLiteral("这段文字像是 Big5 编码：点击此处改用「950 繁体中文 (Big5)」重新解密")
+        << QStringLiteral("950 繁体中文 (Big5)");
+    // The system's own page is offered as the system default, which is no choice to show.
+    QTest::newRow("GBK read as Windows-1252")
+        << QStringLiteral("1252 西欧") << 0 << 936
+        << QStringLiteral("这段文字像是 GBK 编码：点击此处改用「系统默认（936 GBK）」重新解密")
+        << QString();
+    QTest::newRow("Windows-1251 read as GBK")
+        << QString() << 4 << 1251
+        << QStringLiteral("这段文字像是 Windows-1251 编码：点击此处改用「1251 西里尔语」重新解密")
+        << QStringLiteral("1251 西里尔语");
+    QTest::newRow("UTF-8 read as Shift-JIS")
+        << QStringLiteral("932 日语 (Shift-JIS)") << 2 << fixtures::kUtf8
+        << QStringLiteral("这段文字像是 UTF-8 编码：点击此处改用「UTF-8」重新解密")
+        << QStringLiteral("UTF-8");
+  }
+
+  void encodingHintNamesTheEncodingAndAClickDecodesInIt() {
+    QFETCH(QString, choice);
+    QFETCH(int, paragraph);
+    QFETCH(int, truth);
+    QFETCH(QString, hint);
+    QFETCH(QString, summary);
+    if (!choice.isEmpty()) Choose(choice);
+    const std::u16string_view text = fixtures::kParagraphs[paragraph].text;
+    const codec::TextEncoding encoding = truth == fixtures::kUtf8
+                                             ? codec::TextEncoding::Utf8()
+                                             : codec::TextEncoding::WindowsCodePage(truth);
+    const QString base64 =
+        QtView(codec::EncodeBase64Bytes(encoding.TextToBytes(text), {})).toString();
+    QVERIFY(Decode(base64) != QtView(text));
+    QCOMPARE(Status(), hint);
+    QCOMPARE(StatusBar()->toolTip().section(u'\n', 0, 0), hint);
+    QCOMPARE(StatusBar()->cursor().shape(), Qt::PointingHandCursor);
+
+    QTest::mouseClick(StatusBar(), Qt::LeftButton);
+    QCOMPARE(Memo("Memo1")->ExactText(), QtView(text));
+    QCOMPARE(Status(), summary);
+    QVERIFY(!StatusBar()->testAttribute(Qt::WA_SetCursor));
+    // Once the text reads right there is nothing to offer: another click changes nothing.
+    Memo("Memo1")->SetExactText(QStringLiteral("x"));
+    QTest::mouseClick(StatusBar(), Qt::LeftButton);
+    QCOMPARE(Memo("Memo1")->ExactText(), QStringLiteral("x"));
+  }
+
+  void realTextInTheChosenPageGetsNoHintAndTheStripNoClick() {
+    const std::u16string_view text = fixtures::kParagraphs[0].text;
+    const codec::Bytes bytes = codec::TextEncoding::WindowsCodePage(936).TextToBytes(text);
+    QCOMPARE(Decode(QtView(codec::EncodeBase64Bytes(bytes, {})).toString()), QtView(text));
+    QCOMPARE(Status(), QString());
+    QTest::mouseClick(StatusBar(), Qt::LeftButton);
+    QCOMPARE(Memo("Memo1")->ExactText(), QtView(text));
+    QVERIFY(Action(QStringLiteral("系统默认（936 GBK）"))->isChecked());
+  }
+
+  void hintsComeInOrderOfWeightAndOnlyTheFirstIsClicked_data() {
+    QTest::addColumn<bool>("url_safe");
+    QTest::addColumn<QByteArray>("head");
+    QTest::addColumn<QStringList>("starts");
+    QTest::addColumn<bool>("offered");
+    const QString url_safe = QStringLiteral("这段 Base64 含 URL 安全字符");
+    const QString not_text = QStringLiteral("解密结果不是文本");
+    const QString likely = QStringLiteral("这段文字像是 Big5 编码");
+    QTest::newRow("alone") << false << QByteArray("text") << QStringList{likely} << true;
+    QTest::newRow("after the alphabet")
+        << true << QByteArray("text") << QStringList{url_safe, likely} << false;
+    QTest::newRow("after bytes that are no text")
+        << false << QByteArray("\x89PNG\r\n\x1a\n", 8) << QStringList{not_text, likely} << false;
+  }
+
+  void hintsComeInOrderOfWeightAndOnlyTheFirstIsClicked() {
+    QFETCH(bool, url_safe);
+    QFETCH(QByteArray, head);
+    QFETCH(QStringList, starts);
+    QFETCH(bool, offered);
+    codec::DecodeHints hints;
+    hints.looks_url_safe = url_safe;
+    hints.likely_encoding = codec::TextEncoding::WindowsCodePage(950);
+    hints.decoded.Add(std::span(reinterpret_cast<const std::uint8_t*>(head.data()),
+                                static_cast<std::size_t>(head.size())));
+    hints.reads_as_text = head.startsWith("text");
+    const DecodeStatus status = DecodeNotes(hints, *form->findChild<TChoices*>());
+    QCOMPARE(status.notes.size(), starts.size());
+    for (qsizetype i = 0; i < starts.size(); ++i)
+      QVERIFY2(status.notes[i].startsWith(starts[i]), qPrintable(status.notes[i]));
+    QCOMPARE(status.offered.has_value(), offered);
   }
 
   void choicesLastForTheSessionOnly() {

@@ -1,0 +1,216 @@
+#include "encoding_guess.h"
+
+#include <unicode/uchar.h>
+#include <unicode/ucsdet.h>
+#include <unicode/uscript.h>
+#include <unicode/utf16.h>
+
+#include <algorithm>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+namespace codec {
+namespace {
+
+// Read off the corpus measurements (README): bytes beyond ASCII in the sample for a hint on text
+// the chosen page reads well, and on text it misreads; how sure the detection must be, and by how
+// much surer than of the chosen page.
+constexpr std::size_t kMinimumBeyondAscii = 40;
+constexpr std::size_t kMinimumMisread = 2;
+constexpr int kMinimumConfidence = 35;
+constexpr int kMinimumLead = 20;
+
+struct DetectorName {
+  std::string_view name;  // as ICU's detection gives it
+  int code_page;          // the Windows code page that reads it
+};
+
+// The ISO-8859 sets map onto the Windows pages that hold them, which the detection itself names
+// when it sees their extra bytes. Cyrillic and Arabic ISO-8859-5 and -6 place their letters where
+// no Windows page does, and are left out, as are the encodings the menu does not offer.
+constexpr DetectorName kDetectorNames[] = {
+    {"Shift_JIS", 932},     {"GB18030", 936},       {"EUC-KR", 949},        {"Big5", 950},
+    {"ISO-8859-1", 1252},   {"ISO-8859-2", 1250},   {"ISO-8859-7", 1253},   {"ISO-8859-8", 1255},
+    {"ISO-8859-8-I", 1255}, {"ISO-8859-9", 1254},   {"windows-1250", 1250}, {"windows-1251", 1251},
+    {"windows-1252", 1252}, {"windows-1253", 1253}, {"windows-1254", 1254}, {"windows-1255", 1255},
+    {"windows-1256", 1256},
+};
+
+std::optional<TextEncoding> EncodingNamed(std::string_view name) {
+  if (name == "UTF-8") return TextEncoding::Utf8();
+  if (name == "UTF-16LE") return TextEncoding::Utf16(std::endian::little);
+  if (name == "UTF-16BE") return TextEncoding::Utf16(std::endian::big);
+  for (const DetectorName& known : kDetectorNames) {
+    if (known.name == name) return TextEncoding::WindowsCodePage(known.code_page);
+  }
+  return std::nullopt;
+}
+
+using Detector = std::unique_ptr<UCharsetDetector, decltype(&ucsdet_close)>;
+
+std::size_t BeyondAscii(std::span<const std::uint8_t> bytes) {
+  return static_cast<std::size_t>(
+      std::count_if(bytes.begin(), bytes.end(), [](std::uint8_t b) { return b >= 0x80; }));
+}
+
+bool IsDoubleByte(const TextEncoding& encoding) {
+  const int number = encoding.CodePageNumber();
+  return number >= 932 && number <= 950;
+}
+
+bool IsSingleByte(const TextEncoding& encoding) {
+  return encoding.GetKind() == TextEncoding::Kind::CodePage && !IsDoubleByte(encoding);
+}
+
+bool IsLatin(const std::optional<TextEncoding>& encoding) {
+  if (!encoding) return false;
+  const int number = encoding->CodePageNumber();
+  return number == 1250 || number == 1252 || number == 1254 || number == 1257;
+}
+
+// The alphabets a single-byte page holds besides Latin; Han, kana and Hangul mix with Latin in
+// real words ("X-Window系统") and are not counted.
+bool IsAlphabet(UScriptCode script) {
+  switch (script) {
+    case USCRIPT_LATIN:
+    case USCRIPT_GREEK:
+    case USCRIPT_CYRILLIC:
+    case USCRIPT_HEBREW:
+    case USCRIPT_ARABIC:
+    case USCRIPT_THAI:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Whether a word of the text holds letters of two alphabets, as "fьr" (German "für" read through
+// the Cyrillic page) does: what a single-byte page makes of another's letters, and almost never
+// real text.
+bool HasMixedWord(std::u16string_view text) {
+  UScriptCode word_script = USCRIPT_COMMON;
+  for (std::size_t i = 0; i < text.size();) {
+    UChar32 c;
+    U16_NEXT(text.data(), i, text.size(), c);
+    if (!u_isalpha(c)) {
+      word_script = USCRIPT_COMMON;
+      continue;
+    }
+    UErrorCode status = U_ZERO_ERROR;
+    const UScriptCode script = uscript_getScript(c, &status);
+    if (!IsAlphabet(script)) continue;
+    if (word_script != USCRIPT_COMMON && script != word_script) return true;
+    word_script = script;
+  }
+  return false;
+}
+
+// Whether every character beyond ASCII is a letter of one of those alphabets or a Latin-1 sign
+// (« » ° ©), with no word of two alphabets: what real text in two-byte UTF-8 sequences reads as,
+// and double-byte text almost never does ("系统" reads as "ϵͳ", "同" as a combining mark).
+bool IsPlainAlphabetText(std::u16string_view text) {
+  for (std::size_t i = 0; i < text.size();) {
+    UChar32 c;
+    U16_NEXT(text.data(), i, text.size(), c);
+    if (c < 0x80 || (c >= 0xA0 && c <= 0xBF)) continue;
+    UErrorCode status = U_ZERO_ERROR;
+    if (!u_isalpha(c) || !IsAlphabet(uscript_getScript(c, &status))) return false;
+  }
+  return !HasMixedWord(text);
+}
+
+bool IsSpace(std::uint8_t byte) {
+  return byte == ' ' || byte == '\t' || byte == '\n' || byte == '\r';
+}
+
+// The words of `bytes` that hold a byte beyond ASCII, each followed by a space. A word of ASCII
+// alone reads the same in every encoding offered and says nothing of which one it is, while the
+// detection's statistics would take a text of mostly English words for a Western one. Spaces are
+// never part of a double-byte character, so cutting there keeps every character whole.
+Bytes WordsBeyondAscii(std::span<const std::uint8_t> bytes) {
+  Bytes words;
+  auto start = bytes.begin();
+  while (start != bytes.end()) {
+    const auto end = std::find_if(start, bytes.end(), IsSpace);
+    if (std::any_of(start, end, [](std::uint8_t b) { return b >= 0x80; })) {
+      words.insert(words.end(), start, end);
+      words.push_back(' ');
+    }
+    start = end == bytes.end() ? end : end + 1;
+  }
+  return words;
+}
+
+}  // namespace
+
+std::vector<DetectedEncoding> DetectEncodings(std::span<const std::uint8_t> bytes) {
+  UErrorCode status = U_ZERO_ERROR;
+  const Detector detector(ucsdet_open(&status), &ucsdet_close);
+  ucsdet_setText(detector.get(), reinterpret_cast<const char*>(bytes.data()),
+                 static_cast<std::int32_t>(bytes.size()), &status);
+  std::int32_t count = 0;
+  const UCharsetMatch** matches = ucsdet_detectAll(detector.get(), &count, &status);
+  std::vector<DetectedEncoding> detected;
+  for (std::int32_t i = 0; U_SUCCESS(status) && i < count; ++i) {
+    const char* name = ucsdet_getName(matches[i], &status);
+    const std::int32_t confidence = ucsdet_getConfidence(matches[i], &status);
+    if (U_SUCCESS(status)) detected.push_back({EncodingNamed(name), confidence});
+  }
+  return detected;
+}
+
+std::optional<TextEncoding> LikelyEncoding(const ByteSample& decoded, bool utf8_beyond_ascii,
+                                           const TextEncoding& chosen) {
+  if (chosen.GetKind() == TextEncoding::Kind::Utf8) return std::nullopt;
+  const std::span<const std::uint8_t> sample = decoded.head;
+  const bool whole = decoded.Whole();
+  if (chosen.GetKind() != TextEncoding::Kind::CodePage) {
+    if (utf8_beyond_ascii) return TextEncoding::Utf8();
+    return std::nullopt;
+  }
+  const std::size_t beyond = BeyondAscii(sample);
+  const bool chosen_reads = chosen.ReadsAsText(sample, whole);
+  const std::u16string chosen_text = chosen.BytesToText(sample);
+  // Text the chosen page reads as no text, or as words of two alphabets, is as good as certainly
+  // not in it: a few bytes suffice. Text it reads well needs many more for the hint to be sure.
+  const bool misread = !chosen_reads || (!IsDoubleByte(chosen) && HasMixedWord(chosen_text));
+  if (utf8_beyond_ascii) {
+    // Short text in a code page may be well-formed UTF-8 by chance, in two-byte sequences: a
+    // UTF-8 character beyond U+07FF (a lead byte from 0xE0), length, or reading as words of an
+    // alphabet rules that out.
+    const bool sure =
+        misread || beyond >= kMinimumBeyondAscii ||
+        std::any_of(sample.begin(), sample.end(), [](std::uint8_t b) { return b >= 0xE0; }) ||
+        IsPlainAlphabetText(TextEncoding::Utf8().BytesToText(sample));
+    return sure ? std::optional(TextEncoding::Utf8()) : std::nullopt;
+  }
+  if (beyond < (misread ? kMinimumMisread : kMinimumBeyondAscii)) return std::nullopt;
+  std::vector<DetectedEncoding> detected = DetectEncodings(WordsBeyondAscii(sample));
+  if (!detected.empty() && IsLatin(detected.front().encoding)) {
+    // The Latin pages share their letters with ASCII: which one it is, the language of the whole
+    // text tells better, its words of ASCII alone included.
+    std::vector<DetectedEncoding> in_full = DetectEncodings(sample);
+    if (!in_full.empty() && IsLatin(in_full.front().encoding)) detected = std::move(in_full);
+  }
+  int chosen_confidence = 0;
+  for (const DetectedEncoding& match : detected) {
+    if (match.encoding == chosen) chosen_confidence = std::max(chosen_confidence, match.confidence);
+  }
+  for (const DetectedEncoding& match : detected) {
+    if (match.confidence < kMinimumConfidence ||
+        match.confidence - chosen_confidence < kMinimumLead)
+      break;
+    if (match.encoding && *match.encoding != chosen && match.encoding->ReadsAsText(sample, whole)) {
+      const std::u16string text = match.encoding->BytesToText(sample);
+      // A hint that would give the same text, or text no more plausible, is no hint.
+      if (text != chosen_text && !(IsSingleByte(*match.encoding) && HasMixedWord(text)))
+        return match.encoding;
+    }
+    // Beyond the first, only for text that the chosen page plainly misreads.
+    if (!misread) break;
+  }
+  return std::nullopt;
+}
+
+}  // namespace codec

@@ -1,0 +1,79 @@
+// The hint that names the encoding decoded bytes are likely in.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+#include "../fixtures/encoding_paragraphs.h"
+#include "base64.h"
+#include "encoding_guess.h"
+
+namespace {
+
+using codec::TextEncoding;
+
+constexpr int kChosenPages[] = {932, 936, 949, 950, 1250, 1251, 1252, 1253, 1254};
+
+TextEncoding EncodingOf(int number) {
+  return number == fixtures::kUtf8 ? TextEncoding::Utf8() : TextEncoding::WindowsCodePage(number);
+}
+
+std::optional<TextEncoding> HintFor(const codec::Bytes& bytes, const TextEncoding& chosen) {
+  codec::DecodeHints hints;
+  codec::DecodeBase64Text(codec::EncodeBase64Bytes(bytes, {}), chosen, {}, &hints);
+  return hints.likely_encoding;
+}
+
+// Every paragraph, in every encoding it is written in, read through every code page: a hint
+// names its own encoding exactly when the chosen page reads it as other text, and real text in the
+// chosen page gets none.
+TEST(EncodingHint, NamesTheEncodingOfEachParagraphAndNothingElse) {
+  for (const fixtures::Paragraph& paragraph : fixtures::kParagraphs) {
+    for (const int number : paragraph.encodings) {
+      const TextEncoding truth = EncodingOf(number);
+      const codec::Bytes bytes = truth.TextToBytes(paragraph.text);
+      ASSERT_EQ(truth.BytesToText(bytes), paragraph.text) << paragraph.language << " " << number;
+      for (const int chosen_number : kChosenPages) {
+        const TextEncoding chosen = TextEncoding::WindowsCodePage(chosen_number);
+        const bool misread = chosen.BytesToText(bytes) != paragraph.text;
+        EXPECT_EQ(HintFor(bytes, chosen), misread ? std::optional(truth) : std::nullopt)
+            << paragraph.language << " in " << number << " read as " << chosen_number;
+      }
+    }
+  }
+}
+
+TEST(EncodingHint, NoneOnShortTextWhereDetectionIsAGuess) {
+  const struct {
+    std::u16string_view text;
+    int truth;
+    int chosen;
+  } cases[] = {
+      {u"中文", 936, 1252},  // reads "ÖÐÎÄ"
+      {u"中文", 950, 936},   // reads "いゅ"
+      {u"文字コード", 932, 936}, {u"Привет, мир", 1251, 1252}, {u"同", 936, 1252},
+  };
+  for (const auto& c : cases) {
+    const codec::Bytes bytes = TextEncoding::WindowsCodePage(c.truth).TextToBytes(c.text);
+    EXPECT_EQ(HintFor(bytes, TextEncoding::WindowsCodePage(c.chosen)), std::nullopt)
+        << c.truth << " read as " << c.chosen;
+  }
+}
+
+TEST(EncodingHint, Utf8IsNamedWhenItIsCertain) {
+  const TextEncoding gbk = TextEncoding::WindowsCodePage(936);
+  const auto utf8 = [](std::u16string_view text) { return TextEncoding::Utf8().TextToBytes(text); };
+  // A character of three bytes rules out double-byte text, however short.
+  EXPECT_EQ(HintFor(utf8(u"中文"), gbk), TextEncoding::Utf8());
+  // Through a single-byte page, well-formed UTF-8 is certain at any length.
+  EXPECT_EQ(HintFor(utf8(u"für"), TextEncoding::WindowsCodePage(1252)), TextEncoding::Utf8());
+  // GBK's "同" is the well-formed UTF-8 of a combining mark: no hint.
+  EXPECT_EQ(HintFor(gbk.TextToBytes(u"evenp 同 parenb"), gbk), std::nullopt);
+  // Letters of two bytes in UTF-8 are named through a double-byte page when they read as words.
+  EXPECT_EQ(HintFor(utf8(u"Größe"), gbk), TextEncoding::Utf8());
+  // Not when UTF-8 or UTF-16 is the choice.
+  EXPECT_EQ(HintFor(utf8(u"中文"), TextEncoding::Utf8()), std::nullopt);
+  EXPECT_EQ(HintFor(utf8(u"中文"), TextEncoding::Utf16(std::endian::little)), TextEncoding::Utf8());
+}
+
+}  // namespace
