@@ -21,9 +21,11 @@
 
 #include <unicode/ustring.h>
 
+#include "../tests/fixtures/encoding_paragraphs.h"
 #include "base64.h"
 #include "base64_stream.h"
 #include "base64_wrappers.h"
+#include "encoding_guess.h"
 #include "utf8.h"
 
 namespace {
@@ -149,6 +151,40 @@ void DecodeTextIn(benchmark::State& state, codec::TextEncoding encoding, bool ch
     benchmark::DoNotOptimize(codec::DecodeBase64Text(encoded, encoding, {}).data());
   }
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size() * 2));
+}
+
+// 解密 of 10 million characters of Big5 prose read as GBK, which the encoding hint names, with and
+// without the hints; and the encoding hint alone, on the head of the decoded bytes it looks at.
+const std::u16string& Big5Base64() {
+  static const std::u16string base64 = [] {
+    const std::u16string_view paragraph = fixtures::kParagraphs[1].text;
+    std::u16string text;
+    while (text.size() < 10'000'000)
+      text += paragraph;
+    return codec::EncodeBase64Text(text, codec::TextEncoding::WindowsCodePage(950), {});
+  }();
+  return base64;
+}
+
+void DecodeBig5AsGbk(benchmark::State& state, bool with_hints) {
+  const codec::TextEncoding gbk = codec::TextEncoding::WindowsCodePage(936);
+  codec::DecodeHints hints;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(
+        codec::DecodeBase64Text(Big5Base64(), gbk, {}, with_hints ? &hints : nullptr).data());
+  }
+  if (with_hints && hints.likely_encoding != codec::TextEncoding::WindowsCodePage(950)) {
+    state.SkipWithError("no Big5 hint");
+  }
+}
+
+void LikelyEncodingOfHead(benchmark::State& state) {
+  codec::DecodeHints hints;
+  codec::DecodeBase64Text(Big5Base64(), codec::TextEncoding::WindowsCodePage(936), {}, &hints);
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(
+        codec::LikelyEncoding(hints.decoded, false, codec::TextEncoding::WindowsCodePage(936)));
+  }
 }
 
 // The look for wrappers that a decoding in a chosen encoding makes first, on Base64 text with none,
@@ -280,6 +316,9 @@ int main(int argc, char** argv) {
   benchmark::RegisterBenchmark("DecodeBase64Text/ascii1252-chosen", DecodeTextIn,
                                codec::TextEncoding::WindowsCodePage(1252), false);
   benchmark::RegisterBenchmark("UnwrapBase64/ascii-none", UnwrapPlain);
+  benchmark::RegisterBenchmark("DecodeBase64Text/big5-as-936-10M", DecodeBig5AsGbk, false);
+  benchmark::RegisterBenchmark("DecodeBase64Text/big5-as-936-10M-hints", DecodeBig5AsGbk, true);
+  benchmark::RegisterBenchmark("LikelyEncoding/head", LikelyEncodingOfHead);
   benchmark::RegisterBenchmark("DecodeBase64Text/chineseUtf8", DecodeTextIn, utf8, true);
   for (const bool chinese : {false, true}) {
     const std::string text = chinese ? "chinese" : "ascii";

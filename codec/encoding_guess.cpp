@@ -20,6 +20,7 @@ constexpr std::size_t kMinimumBeyondAscii = 40;
 constexpr std::size_t kMinimumMisread = 2;
 constexpr int kMinimumConfidence = 35;
 constexpr int kMinimumLead = 20;
+constexpr std::size_t kSampleLength = 8 * 1024;
 
 struct DetectorName {
   std::string_view name;  // as ICU's detection gives it
@@ -163,8 +164,10 @@ std::vector<DetectedEncoding> DetectEncodings(std::span<const std::uint8_t> byte
 std::optional<TextEncoding> LikelyEncoding(const ByteSample& decoded, bool utf8_beyond_ascii,
                                            const TextEncoding& chosen) {
   if (chosen.GetKind() == TextEncoding::Kind::Utf8) return std::nullopt;
-  const std::span<const std::uint8_t> sample = decoded.head;
-  const bool whole = decoded.Whole();
+  // The detection's statistics settle well within 8 KiB, and it costs time in proportion.
+  const std::span<const std::uint8_t> sample =
+      std::span(decoded.head).first(std::min(decoded.head.size(), kSampleLength));
+  const bool whole = decoded.Whole() && sample.size() == decoded.head.size();
   if (chosen.GetKind() != TextEncoding::Kind::CodePage) {
     if (utf8_beyond_ascii) return TextEncoding::Utf8();
     return std::nullopt;
