@@ -6,7 +6,7 @@
 //  - false hints, where the two are the same: the target is none, at every length;
 //  - right hints, where reading the bytes in the chosen encoding gives other text: the target is
 //    95 % for CJK and UTF-8 and 85 % for single-byte encodings, on paragraphs of 100 bytes or more;
-//  - wrong hints, naming a third encoding: the target is at most 1 %.
+//  - wrong hints, naming a third encoding that reads other text: the target is at most 1 %.
 //
 //   build/bench/encoding_hints [corpus folder] [--misses N]
 #include <algorithm>
@@ -126,8 +126,12 @@ int main(int argc, char** argv) {
           Counts& counts = table[{true_number, chosen_number}];
           const std::size_t bucket = BucketOf(bytes.size());
           ++counts.cases[bucket];
-          const bool right = true_number != chosen_number && hints.likely_encoding == truth;
-          const bool wrong = hints.likely_encoding && !right;
+          // A hint is right when the encoding it names reads the paragraph: one that gives the
+          // same text as the true encoding (1252 for Turkish with only ç ö ü) serves as well.
+          const bool hinted = hints.likely_encoding.has_value();
+          const bool right = true_number != chosen_number && hinted &&
+                             hints.likely_encoding->BytesToText(bytes) == paragraph;
+          const bool wrong = hinted && !right;
           counts.right[bucket] += right;
           counts.wrong[bucket] += wrong;
           const bool miss = wrong || (true_number != chosen_number && !right && bucket >= 2);

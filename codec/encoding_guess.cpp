@@ -13,11 +13,14 @@
 namespace codec {
 namespace {
 
-// Read off the corpus measurements (README): bytes beyond ASCII in the sample for a hint on text
-// the chosen page reads well, and on text it misreads; how sure the detection must be, and by how
-// much surer than of the chosen page.
+// Read off the corpus measurements (README):
+//  - the bytes beyond ASCII in the sample for a hint on text that the chosen page reads well;
+//  - for text that it misreads, any number does for a Latin page, whose letters come one or two to
+//    a word, while a guess at another page needs this many;
+//  - how sure the detection must be, and by how much surer than of the chosen page while the
+//    chosen page's reading is plausible.
 constexpr std::size_t kMinimumBeyondAscii = 40;
-constexpr std::size_t kMinimumMisread = 2;
+constexpr std::size_t kMinimumMisreadOther = 24;
 constexpr int kMinimumConfidence = 35;
 constexpr int kMinimumLead = 20;
 constexpr std::size_t kSampleLength = 8 * 1024;
@@ -107,6 +110,46 @@ bool HasMixedWord(std::u16string_view text) {
   return false;
 }
 
+// Whether a single-byte page's reading has letters no real text in it has: words of two alphabets,
+// or the Icelandic letters þ ð ý Þ Ð Ý, which the Western page holds where the Turkish one holds
+// ş ğ ı Ş Ğ İ, and which the languages written in the Western page otherwise never use.
+bool IsImplausible(std::u16string_view text) {
+  constexpr std::u16string_view kIcelandic = u"\u00FE\u00F0\u00FD\u00DE\u00D0\u00DD";
+  return text.find_first_of(kIcelandic) != std::u16string_view::npos || HasMixedWord(text);
+}
+
+// Whether four characters beyond ASCII follow one another: in Latin text they are accented
+// letters among plain ones, while double-byte text read through a Latin page gives runs of them
+// ("©Î ªÌ¦b¥»¦a").
+bool HasRunBeyondAscii(std::u16string_view text) {
+  int run = 0;
+  for (const char16_t c : text) {
+    run = c < 0x80 ? 0 : run + 1;
+    if (run == 4) return true;
+  }
+  return false;
+}
+
+bool IsAsciiLetter(char16_t c) {
+  return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
+}
+
+// Whether a double-byte page's reading looks like Latin text misread: its characters beyond ASCII
+// stand alone inside words of ASCII letters ("Unterst黷zt", "f黵"), as the pairs of an accented
+// letter and the letter after it that the page took for one character do. Real text in these
+// pages has its characters in runs, or set off by spaces and signs.
+bool IsLatinMisread(std::u16string_view text) {
+  bool any = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] < 0x80) continue;
+    any = true;
+    const bool after_letter = i > 0 && IsAsciiLetter(text[i - 1]);
+    const bool before_letter = i + 1 < text.size() && IsAsciiLetter(text[i + 1]);
+    if (!after_letter && !before_letter) return false;
+  }
+  return any;
+}
+
 // Whether every character beyond ASCII is a letter of one of those alphabets or a Latin-1 sign
 // (« » ° ©), with no word of two alphabets: what real text in two-byte UTF-8 sequences reads as,
 // and double-byte text almost never does ("系统" reads as "ϵͳ", "同" as a combining mark).
@@ -143,6 +186,50 @@ Bytes WordsBeyondAscii(std::span<const std::uint8_t> bytes) {
   return words;
 }
 
+// The bytes the hint looks at; `whole` when they are all the decoded bytes.
+struct Sample {
+  std::span<const std::uint8_t> bytes;
+  bool whole;
+};
+
+// What a page makes of the sample, and whether that is plainly not what it holds: no text, or
+// letters no real text has.
+struct Reading {
+  std::u16string text;
+  bool misread;
+};
+
+Reading ReadingIn(const TextEncoding& page, const Sample& sample) {
+  Reading reading{page.BytesToText(sample.bytes), false};
+  reading.misread =
+      !page.ReadsAsText(sample.bytes, sample.whole) ||
+      (IsDoubleByte(page) ? IsLatinMisread(reading.text) : IsImplausible(reading.text));
+  return reading;
+}
+
+// Short text in a code page may be well-formed UTF-8 by chance, in two-byte sequences: a UTF-8
+// character beyond U+07FF (a lead byte from 0xE0), reading as words of an alphabet, or other
+// evidence (`sure`) rules that out.
+bool IsSurelyUtf8(std::span<const std::uint8_t> bytes, bool sure) {
+  return sure ||
+         std::any_of(bytes.begin(), bytes.end(), [](std::uint8_t b) { return b >= 0xE0; }) ||
+         IsPlainAlphabetText(TextEncoding::Utf8().BytesToText(bytes));
+}
+
+std::vector<DetectedEncoding> Detect(std::span<const std::uint8_t> bytes);
+
+// Whether `page` reads the sample as other, plausible text than the chosen page's reading, with
+// evidence enough for a page other than a Latin one.
+bool ReadsBetter(const TextEncoding& page, const Sample& sample, const Reading& chosen,
+                 std::size_t beyond) {
+  if (!page.ReadsAsText(sample.bytes, sample.whole)) return false;
+  const std::u16string text = page.BytesToText(sample.bytes);
+  const bool latin = IsLatin(page);
+  const bool implausible =
+      IsSingleByte(page) && (IsImplausible(text) || (latin && HasRunBeyondAscii(text)));
+  return text != chosen.text && !implausible && (latin || beyond >= kMinimumMisreadOther);
+}
+
 }  // namespace
 
 std::vector<DetectedEncoding> DetectEncodings(std::span<const std::uint8_t> bytes) {
@@ -161,57 +248,60 @@ std::vector<DetectedEncoding> DetectEncodings(std::span<const std::uint8_t> byte
   return detected;
 }
 
+namespace {
+
+// The detection on the words beyond ASCII. The Latin pages share their letters with ASCII: which
+// one it is, the language of the whole text tells better, its words of ASCII alone included.
+std::vector<DetectedEncoding> Detect(std::span<const std::uint8_t> bytes) {
+  std::vector<DetectedEncoding> detected = DetectEncodings(WordsBeyondAscii(bytes));
+  if (!detected.empty() && IsLatin(detected.front().encoding)) {
+    std::vector<DetectedEncoding> in_full = DetectEncodings(bytes);
+    if (!in_full.empty() && IsLatin(in_full.front().encoding)) return in_full;
+  }
+  return detected;
+}
+
+}  // namespace
+
 std::optional<TextEncoding> LikelyEncoding(const ByteSample& decoded, bool utf8_beyond_ascii,
                                            const TextEncoding& chosen) {
   if (chosen.GetKind() == TextEncoding::Kind::Utf8) return std::nullopt;
-  // The detection's statistics settle well within 8 KiB, and it costs time in proportion.
-  const std::span<const std::uint8_t> sample =
-      std::span(decoded.head).first(std::min(decoded.head.size(), kSampleLength));
-  const bool whole = decoded.Whole() && sample.size() == decoded.head.size();
   if (chosen.GetKind() != TextEncoding::Kind::CodePage) {
     if (utf8_beyond_ascii) return TextEncoding::Utf8();
     return std::nullopt;
   }
-  const std::size_t beyond = BeyondAscii(sample);
-  const bool chosen_reads = chosen.ReadsAsText(sample, whole);
-  const std::u16string chosen_text = chosen.BytesToText(sample);
-  // Text the chosen page reads as no text, or as words of two alphabets, is as good as certainly
-  // not in it: a few bytes suffice. Text it reads well needs many more for the hint to be sure.
-  const bool misread = !chosen_reads || (!IsDoubleByte(chosen) && HasMixedWord(chosen_text));
+  // The detection's statistics settle well within 8 KiB, and it costs time in proportion.
+  const Sample sample{std::span(decoded.head).first(std::min(decoded.head.size(), kSampleLength)),
+                      decoded.Whole() && decoded.head.size() <= kSampleLength};
+  const Reading reading = ReadingIn(chosen, sample);
+  const std::size_t beyond = BeyondAscii(sample.bytes);
   if (utf8_beyond_ascii) {
-    // Short text in a code page may be well-formed UTF-8 by chance, in two-byte sequences: a
-    // UTF-8 character beyond U+07FF (a lead byte from 0xE0), length, or reading as words of an
-    // alphabet rules that out.
-    const bool sure =
-        misread || beyond >= kMinimumBeyondAscii ||
-        std::any_of(sample.begin(), sample.end(), [](std::uint8_t b) { return b >= 0xE0; }) ||
-        IsPlainAlphabetText(TextEncoding::Utf8().BytesToText(sample));
-    return sure ? std::optional(TextEncoding::Utf8()) : std::nullopt;
+    return IsSurelyUtf8(sample.bytes, reading.misread || beyond >= kMinimumBeyondAscii)
+               ? std::optional(TextEncoding::Utf8())
+               : std::nullopt;
   }
-  if (beyond < (misread ? kMinimumMisread : kMinimumBeyondAscii)) return std::nullopt;
-  std::vector<DetectedEncoding> detected = DetectEncodings(WordsBeyondAscii(sample));
-  if (!detected.empty() && IsLatin(detected.front().encoding)) {
-    // The Latin pages share their letters with ASCII: which one it is, the language of the whole
-    // text tells better, its words of ASCII alone included.
-    std::vector<DetectedEncoding> in_full = DetectEncodings(sample);
-    if (!in_full.empty() && IsLatin(in_full.front().encoding)) detected = std::move(in_full);
-  }
+  // Text that the chosen page misreads is as good as certainly not in it, and a few bytes suffice;
+  // text that it reads well needs many more for the hint to be sure.
+  if (beyond == 0 || (!reading.misread && beyond < kMinimumBeyondAscii)) return std::nullopt;
+  const std::vector<DetectedEncoding> detected = Detect(sample.bytes);
+  // The chosen page's own score counts only while its reading is plausible.
   int chosen_confidence = 0;
   for (const DetectedEncoding& match : detected) {
-    if (match.encoding == chosen) chosen_confidence = std::max(chosen_confidence, match.confidence);
+    if (!reading.misread && match.encoding == chosen) {
+      chosen_confidence = std::max(chosen_confidence, match.confidence);
+    }
   }
   for (const DetectedEncoding& match : detected) {
     if (match.confidence < kMinimumConfidence ||
-        match.confidence - chosen_confidence < kMinimumLead)
+        match.confidence - chosen_confidence < kMinimumLead) {
       break;
-    if (match.encoding && *match.encoding != chosen && match.encoding->ReadsAsText(sample, whole)) {
-      const std::u16string text = match.encoding->BytesToText(sample);
-      // A hint that would give the same text, or text no more plausible, is no hint.
-      if (text != chosen_text && !(IsSingleByte(*match.encoding) && HasMixedWord(text)))
-        return match.encoding;
+    }
+    if (match.encoding && *match.encoding != chosen &&
+        ReadsBetter(*match.encoding, sample, reading, beyond)) {
+      return match.encoding;
     }
     // Beyond the first, only for text that the chosen page plainly misreads.
-    if (!misread) break;
+    if (!reading.misread) break;
   }
   return std::nullopt;
 }

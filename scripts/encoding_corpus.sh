@@ -106,7 +106,8 @@ for language, documents in SOURCES.items():
         split = text_paragraphs if language == "ko" else roff_paragraphs
         for paragraph in split(document):
             for piece in cut(paragraph):
-                if len(piece) >= 20 and not re.search(r"[\x00-\x08\x0b-\x1f\\]", piece) \
+                # Tabs set out tables and listings, which are no prose.
+                if len(piece) >= 20 and not re.search(r"[\x00-\x1f\\]", piece) \
                         and not double_encoded(piece):
                     paragraphs.add(piece)
     chosen = sorted(paragraphs)
