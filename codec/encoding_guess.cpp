@@ -186,6 +186,12 @@ Bytes WordsBeyondAscii(std::span<const std::uint8_t> bytes) {
   return words;
 }
 
+// Whether a single-byte page's reading is implausible, runs of letters beyond ASCII included for
+// a Latin page.
+bool IsImplausibleIn(const TextEncoding& page, std::u16string_view text) {
+  return IsImplausible(text) || (IsLatin(page) && HasRunBeyondAscii(text));
+}
+
 // The bytes the hint looks at; `whole` when they are all the decoded bytes.
 struct Sample {
   std::span<const std::uint8_t> bytes;
@@ -203,7 +209,7 @@ Reading ReadingIn(const TextEncoding& page, const Sample& sample) {
   Reading reading{page.BytesToText(sample.bytes), false};
   reading.misread =
       !page.ReadsAsText(sample.bytes, sample.whole) ||
-      (IsDoubleByte(page) ? IsLatinMisread(reading.text) : IsImplausible(reading.text));
+      (IsDoubleByte(page) ? IsLatinMisread(reading.text) : IsImplausibleIn(page, reading.text));
   return reading;
 }
 
@@ -225,8 +231,7 @@ bool ReadsBetter(const TextEncoding& page, const Sample& sample, const Reading& 
   if (!page.ReadsAsText(sample.bytes, sample.whole)) return false;
   const std::u16string text = page.BytesToText(sample.bytes);
   const bool latin = IsLatin(page);
-  const bool implausible =
-      IsSingleByte(page) && (IsImplausible(text) || (latin && HasRunBeyondAscii(text)));
+  const bool implausible = IsSingleByte(page) && IsImplausibleIn(page, text);
   return text != chosen.text && !implausible && (latin || beyond >= kMinimumMisreadOther);
 }
 
