@@ -21,6 +21,8 @@ namespace {
 //    chosen page's reading is plausible.
 constexpr std::size_t kMinimumBeyondAscii = 40;
 constexpr std::size_t kMinimumMisreadOther = 24;
+// Zero bytes in the sample for a hint on UTF-16, whose characters below U+0100 have one.
+constexpr std::size_t kMinimumZeros = 8;
 constexpr int kMinimumConfidence = 35;
 constexpr int kMinimumLead = 20;
 constexpr std::size_t kSampleLength = 4 * 1024;
@@ -266,6 +268,22 @@ std::vector<DetectedEncoding> Detect(std::span<const std::uint8_t> bytes) {
   return detected;
 }
 
+// Text in UTF-16 shows in its zero bytes rather than in bytes beyond ASCII: the detection judges
+// it on the whole sample.
+std::optional<TextEncoding> Utf16Hint(const Sample& sample) {
+  if (static_cast<std::size_t>(std::count(sample.bytes.begin(), sample.bytes.end(), 0)) <
+      kMinimumZeros) {
+    return std::nullopt;
+  }
+  const std::vector<DetectedEncoding> detected = DetectEncodings(sample.bytes);
+  if (detected.empty() || detected.front().confidence < kMinimumConfidence) return std::nullopt;
+  const std::optional<TextEncoding>& top = detected.front().encoding;
+  const bool utf16 = top && (top->GetKind() == TextEncoding::Kind::Utf16LE ||
+                             top->GetKind() == TextEncoding::Kind::Utf16BE);
+  if (!utf16 || !top->ReadsAsText(sample.bytes, sample.whole)) return std::nullopt;
+  return top;
+}
+
 }  // namespace
 
 std::optional<TextEncoding> LikelyEncoding(const ByteSample& decoded, bool utf8_beyond_ascii,
@@ -285,6 +303,9 @@ std::optional<TextEncoding> LikelyEncoding(const ByteSample& decoded, bool utf8_
     return IsSurelyUtf8(sample.bytes, reading.misread || beyond >= kMinimumBeyondAscii)
                ? std::optional(TextEncoding::Utf8())
                : std::nullopt;
+  }
+  if (reading.misread) {
+    if (const std::optional<TextEncoding> utf16 = Utf16Hint(sample)) return utf16;
   }
   // Text that the chosen page misreads is as good as certainly not in it, and a few bytes suffice;
   // text that it reads well needs many more for the hint to be sure.

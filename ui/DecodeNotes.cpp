@@ -76,10 +76,12 @@ DecodeStatus DecodeNotes(const codec::DecodeHints& hints, const TChoices& choice
   const QAction* entry =
       hints.likely_encoding ? choices.EncodingEntry(*hints.likely_encoding) : nullptr;
   if (!hints.reads_as_text) {
-    // Bytes of a type other than text are not text in any encoding. Text that reads in another,
-    // as the encoding hint says, needs no note that it is not in this one.
+    // Bytes of a known type other than text are not text in any encoding. Text that reads in
+    // another, as the encoding hint says, needs no note that it is not in this one, even when its
+    // content shows no type (UTF-16 has zero bytes).
     const QMimeType type = ContentType(hints.decoded.head, hints.wrappers);
-    if (!type.inherits(QStringLiteral("text/plain")) || entry == nullptr) {
+    const bool other_type = !type.inherits(QStringLiteral("text/plain")) && !type.isDefault();
+    if (entry == nullptr || other_type) {
       status.notes << NotTextHint(type, hints);
     }
   }

@@ -96,4 +96,14 @@ TEST(EncodingHint, Utf8IsNamedWhenItIsCertain) {
   EXPECT_EQ(HintFor(utf8(u"中文"), TextEncoding::Utf16(std::endian::little)), TextEncoding::Utf8());
 }
 
+// UTF-16 shows in its zero bytes; Chinese alone has too few to tell, and gets no hint.
+TEST(EncodingHint, Utf16IsNamedByItsZeroBytes) {
+  const TextEncoding gbk = TextEncoding::WindowsCodePage(936);
+  for (const std::endian order : {std::endian::little, std::endian::big}) {
+    const TextEncoding utf16 = TextEncoding::Utf16(order);
+    EXPECT_EQ(HintFor(utf16.TextToBytes(u"Paste text above, then press the button."), gbk), utf16);
+    EXPECT_EQ(HintFor(utf16.TextToBytes(fixtures::kParagraphs[0].text), gbk), std::nullopt);
+  }
+}
+
 }  // namespace

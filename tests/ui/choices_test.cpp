@@ -16,6 +16,9 @@
 #include "Memo.h"
 #include "Unit1.h"
 
+// The encoding of a row that holds UTF-16 LE; fixtures number the others.
+constexpr int kUtf16Le = 1200;
+
 class ChoicesTest : public QObject {
   Q_OBJECT
 
@@ -233,6 +236,10 @@ class ChoicesTest : public QObject {
         << QString() << 4 << 1251
         << QStringLiteral("这段文字像是 Windows-1251 编码：点击此处改用「1251 西里尔语」重新解密")
         << QStringLiteral("1251 西里尔语");
+    QTest::newRow("UTF-16 LE read as GBK")
+        << QString() << 7 << kUtf16Le
+        << QStringLiteral("这段文字像是 UTF-16 LE 编码：点击此处改用「UTF-16 LE」重新解密")
+        << QStringLiteral("UTF-16 LE");
     QTest::newRow("UTF-8 read as Shift-JIS")
         << QStringLiteral("932 日语 (Shift-JIS)") << 2 << fixtures::kUtf8
         << QStringLiteral("这段文字像是 UTF-8 编码：点击此处改用「UTF-8」重新解密")
@@ -247,8 +254,9 @@ class ChoicesTest : public QObject {
     QFETCH(QString, summary);
     if (!choice.isEmpty()) Choose(choice);
     const std::u16string_view text = fixtures::kParagraphs[paragraph].text;
-    const codec::TextEncoding encoding = truth == fixtures::kUtf8
-                                             ? codec::TextEncoding::Utf8()
+    const codec::TextEncoding encoding = truth == fixtures::kUtf8 ? codec::TextEncoding::Utf8()
+                                         : truth == kUtf16Le
+                                             ? codec::TextEncoding::Utf16(std::endian::little)
                                              : codec::TextEncoding::WindowsCodePage(truth);
     const QString base64 =
         QtView(codec::EncodeBase64Bytes(encoding.TextToBytes(text), {})).toString();
