@@ -21,6 +21,7 @@
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <cstdio>
+#include <memory>
 
 #include <cstdlib>
 #include <fstream>
@@ -125,9 +126,16 @@ struct Window {
   Window() { form.show(); }
 };
 
-Window& TheWindow() {
-  static Window window;
+// Made on first use and closed before the application ends: a window must not outlive it.
+std::unique_ptr<Window>& WindowSlot() {
+  static std::unique_ptr<Window> window;
   return window;
+}
+
+Window& TheWindow() {
+  std::unique_ptr<Window>& window = WindowSlot();
+  if (!window) window = std::make_unique<Window>();
+  return *window;
 }
 
 void Paint(QWidget* memo) {
@@ -368,4 +376,5 @@ int main(int argc, char** argv) {
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
+  WindowSlot().reset();
 }
