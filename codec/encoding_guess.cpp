@@ -1,14 +1,13 @@
 #include "encoding_guess.h"
 
-#include <unicode/uchar.h>
 #include <unicode/ucsdet.h>
-#include <unicode/uscript.h>
-#include <unicode/utf16.h>
 
 #include <algorithm>
 #include <memory>
 #include <string_view>
 #include <vector>
+
+#include "text_plausibility.h"
 
 namespace codec {
 namespace {
@@ -75,97 +74,6 @@ bool IsLatin(const std::optional<TextEncoding>& encoding) {
   return number == 1250 || number == 1252 || number == 1254 || number == 1257;
 }
 
-// The alphabets a single-byte page holds besides Latin; Han, kana and Hangul mix with Latin in
-// real words ("X-Window系统") and are not counted.
-bool IsAlphabet(UScriptCode script) {
-  switch (script) {
-    case USCRIPT_LATIN:
-    case USCRIPT_GREEK:
-    case USCRIPT_CYRILLIC:
-    case USCRIPT_HEBREW:
-    case USCRIPT_ARABIC:
-    case USCRIPT_THAI:
-      return true;
-    default:
-      return false;
-  }
-}
-
-// Whether a word of the text holds letters of two alphabets, as "fьr" (German "für" read through
-// the Cyrillic page) does: what a single-byte page makes of another's letters, and almost never
-// real text.
-bool HasMixedWord(std::u16string_view text) {
-  UScriptCode word_script = USCRIPT_COMMON;
-  for (std::size_t i = 0; i < text.size();) {
-    UChar32 c;
-    U16_NEXT(text.data(), i, text.size(), c);
-    if (!u_isalpha(c)) {
-      word_script = USCRIPT_COMMON;
-      continue;
-    }
-    UErrorCode status = U_ZERO_ERROR;
-    const UScriptCode script = uscript_getScript(c, &status);
-    if (!IsAlphabet(script)) continue;
-    if (word_script != USCRIPT_COMMON && script != word_script) return true;
-    word_script = script;
-  }
-  return false;
-}
-
-// Whether a single-byte page's reading has letters no real text in it has: words of two alphabets,
-// or the Icelandic letters þ ð ý Þ Ð Ý, which the Western page holds where the Turkish one holds
-// ş ğ ı Ş Ğ İ, and which the languages written in the Western page otherwise never use.
-bool IsImplausible(std::u16string_view text) {
-  constexpr std::u16string_view kIcelandic = u"\u00FE\u00F0\u00FD\u00DE\u00D0\u00DD";
-  return text.find_first_of(kIcelandic) != std::u16string_view::npos || HasMixedWord(text);
-}
-
-// Whether four characters beyond ASCII follow one another: in Latin text they are accented
-// letters among plain ones, while double-byte text read through a Latin page gives runs of them
-// ("©Î ªÌ¦b¥»¦a").
-bool HasRunBeyondAscii(std::u16string_view text) {
-  int run = 0;
-  for (const char16_t c : text) {
-    run = c < 0x80 ? 0 : run + 1;
-    if (run == 4) return true;
-  }
-  return false;
-}
-
-bool IsAsciiLetter(char16_t c) {
-  return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
-}
-
-// Whether a double-byte page's reading looks like Latin text misread: its characters beyond ASCII
-// stand alone inside words of ASCII letters ("Unterst黷zt", "f黵"), as the pairs of an accented
-// letter and the letter after it that the page took for one character do. Real text in these
-// pages has its characters in runs, or set off by spaces and signs.
-bool IsLatinMisread(std::u16string_view text) {
-  bool any = false;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] < 0x80) continue;
-    any = true;
-    const bool after_letter = i > 0 && IsAsciiLetter(text[i - 1]);
-    const bool before_letter = i + 1 < text.size() && IsAsciiLetter(text[i + 1]);
-    if (!after_letter && !before_letter) return false;
-  }
-  return any;
-}
-
-// Whether every character beyond ASCII is a letter of one of those alphabets or a Latin-1 sign
-// (« » ° ©), with no word of two alphabets: what real text in two-byte UTF-8 sequences reads as,
-// and double-byte text almost never does ("系统" reads as "ϵͳ", "同" as a combining mark).
-bool IsPlainAlphabetText(std::u16string_view text) {
-  for (std::size_t i = 0; i < text.size();) {
-    UChar32 c;
-    U16_NEXT(text.data(), i, text.size(), c);
-    if (c < 0x80 || (c >= 0xA0 && c <= 0xBF)) continue;
-    UErrorCode status = U_ZERO_ERROR;
-    if (!u_isalpha(c) || !IsAlphabet(uscript_getScript(c, &status))) return false;
-  }
-  return !HasMixedWord(text);
-}
-
 bool IsSpace(std::uint8_t byte) {
   return byte == ' ' || byte == '\t' || byte == '\n' || byte == '\r';
 }
@@ -186,6 +94,41 @@ Bytes WordsBeyondAscii(std::span<const std::uint8_t> bytes) {
     start = end == bytes.end() ? end : end + 1;
   }
   return words;
+}
+
+// What ICU's charset detection makes of some bytes: the encodings it finds them possible in, most
+// likely first, each with how sure it is of it (0 to 100). An encoding the program does not offer
+// is there without a name.
+struct DetectedEncoding {
+  std::optional<TextEncoding> encoding;
+  int confidence = 0;
+};
+
+std::vector<DetectedEncoding> DetectEncodings(std::span<const std::uint8_t> bytes) {
+  UErrorCode status = U_ZERO_ERROR;
+  const Detector detector(ucsdet_open(&status), &ucsdet_close);
+  ucsdet_setText(detector.get(), reinterpret_cast<const char*>(bytes.data()),
+                 static_cast<std::int32_t>(bytes.size()), &status);
+  std::int32_t count = 0;
+  const UCharsetMatch** matches = ucsdet_detectAll(detector.get(), &count, &status);
+  std::vector<DetectedEncoding> detected;
+  for (std::int32_t i = 0; U_SUCCESS(status) && i < count; ++i) {
+    const char* name = ucsdet_getName(matches[i], &status);
+    const std::int32_t confidence = ucsdet_getConfidence(matches[i], &status);
+    if (U_SUCCESS(status)) detected.push_back({EncodingNamed(name), confidence});
+  }
+  return detected;
+}
+
+// The detection on the words beyond ASCII. The Latin pages share their letters with ASCII: which
+// one it is, the language of the whole text tells better, its words of ASCII alone included.
+std::vector<DetectedEncoding> Detect(std::span<const std::uint8_t> bytes) {
+  std::vector<DetectedEncoding> detected = DetectEncodings(WordsBeyondAscii(bytes));
+  if (!detected.empty() && IsLatin(detected.front().encoding)) {
+    std::vector<DetectedEncoding> in_full = DetectEncodings(bytes);
+    if (!in_full.empty() && IsLatin(in_full.front().encoding)) return in_full;
+  }
+  return detected;
 }
 
 // Whether a single-byte page's reading is implausible, runs of letters beyond ASCII included for
@@ -224,8 +167,6 @@ bool IsSurelyUtf8(std::span<const std::uint8_t> bytes, bool sure) {
          IsPlainAlphabetText(TextEncoding::Utf8().BytesToText(bytes));
 }
 
-std::vector<DetectedEncoding> Detect(std::span<const std::uint8_t> bytes);
-
 // Whether `page` reads the sample as other, plausible text than the chosen page's reading, with
 // evidence enough for a page other than a Latin one.
 bool ReadsBetter(const TextEncoding& page, const Sample& sample, const Reading& chosen,
@@ -235,37 +176,6 @@ bool ReadsBetter(const TextEncoding& page, const Sample& sample, const Reading& 
   const bool latin = IsLatin(page);
   const bool implausible = IsSingleByte(page) && IsImplausibleIn(page, text);
   return text != chosen.text && !implausible && (latin || beyond >= kMinimumMisreadOther);
-}
-
-}  // namespace
-
-std::vector<DetectedEncoding> DetectEncodings(std::span<const std::uint8_t> bytes) {
-  UErrorCode status = U_ZERO_ERROR;
-  const Detector detector(ucsdet_open(&status), &ucsdet_close);
-  ucsdet_setText(detector.get(), reinterpret_cast<const char*>(bytes.data()),
-                 static_cast<std::int32_t>(bytes.size()), &status);
-  std::int32_t count = 0;
-  const UCharsetMatch** matches = ucsdet_detectAll(detector.get(), &count, &status);
-  std::vector<DetectedEncoding> detected;
-  for (std::int32_t i = 0; U_SUCCESS(status) && i < count; ++i) {
-    const char* name = ucsdet_getName(matches[i], &status);
-    const std::int32_t confidence = ucsdet_getConfidence(matches[i], &status);
-    if (U_SUCCESS(status)) detected.push_back({EncodingNamed(name), confidence});
-  }
-  return detected;
-}
-
-namespace {
-
-// The detection on the words beyond ASCII. The Latin pages share their letters with ASCII: which
-// one it is, the language of the whole text tells better, its words of ASCII alone included.
-std::vector<DetectedEncoding> Detect(std::span<const std::uint8_t> bytes) {
-  std::vector<DetectedEncoding> detected = DetectEncodings(WordsBeyondAscii(bytes));
-  if (!detected.empty() && IsLatin(detected.front().encoding)) {
-    std::vector<DetectedEncoding> in_full = DetectEncodings(bytes);
-    if (!in_full.empty() && IsLatin(in_full.front().encoding)) return in_full;
-  }
-  return detected;
 }
 
 // Text in UTF-16 shows in its zero bytes rather than in bytes beyond ASCII: the detection judges
@@ -282,6 +192,33 @@ std::optional<TextEncoding> Utf16Hint(const Sample& sample) {
                              top->GetKind() == TextEncoding::Kind::Utf16BE);
   if (!utf16 || !top->ReadsAsText(sample.bytes, sample.whole)) return std::nullopt;
   return top;
+}
+
+// The page the detection ranks first, when it is sure enough of it and it reads the sample better
+// than the chosen page; after it, for text the chosen page plainly misreads, the next ones.
+std::optional<TextEncoding> BetterReading(const std::vector<DetectedEncoding>& detected,
+                                          const TextEncoding& chosen, const Sample& sample,
+                                          const Reading& reading, std::size_t beyond) {
+  // The chosen page's own score counts only while its reading is plausible.
+  int chosen_confidence = 0;
+  for (const DetectedEncoding& match : detected) {
+    if (!reading.misread && match.encoding == chosen) {
+      chosen_confidence = std::max(chosen_confidence, match.confidence);
+    }
+  }
+  for (const DetectedEncoding& match : detected) {
+    if (match.confidence < kMinimumConfidence ||
+        match.confidence - chosen_confidence < kMinimumLead) {
+      break;
+    }
+    if (match.encoding && *match.encoding != chosen &&
+        ReadsBetter(*match.encoding, sample, reading, beyond)) {
+      return match.encoding;
+    }
+    // Beyond the first, only for text that the chosen page plainly misreads.
+    if (!reading.misread) break;
+  }
+  return std::nullopt;
 }
 
 }  // namespace
@@ -310,27 +247,7 @@ std::optional<TextEncoding> LikelyEncoding(const ByteSample& decoded, bool utf8_
   // Text that the chosen page misreads is as good as certainly not in it, and a few bytes suffice;
   // text that it reads well needs many more for the hint to be sure.
   if (beyond == 0 || (!reading.misread && beyond < kMinimumBeyondAscii)) return std::nullopt;
-  const std::vector<DetectedEncoding> detected = Detect(sample.bytes);
-  // The chosen page's own score counts only while its reading is plausible.
-  int chosen_confidence = 0;
-  for (const DetectedEncoding& match : detected) {
-    if (!reading.misread && match.encoding == chosen) {
-      chosen_confidence = std::max(chosen_confidence, match.confidence);
-    }
-  }
-  for (const DetectedEncoding& match : detected) {
-    if (match.confidence < kMinimumConfidence ||
-        match.confidence - chosen_confidence < kMinimumLead) {
-      break;
-    }
-    if (match.encoding && *match.encoding != chosen &&
-        ReadsBetter(*match.encoding, sample, reading, beyond)) {
-      return match.encoding;
-    }
-    // Beyond the first, only for text that the chosen page plainly misreads.
-    if (!reading.misread) break;
-  }
-  return std::nullopt;
+  return BetterReading(Detect(sample.bytes), chosen, sample, reading, beyond);
 }
 
 }  // namespace codec
