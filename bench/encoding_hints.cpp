@@ -54,8 +54,10 @@ std::string NameOf(const std::optional<TextEncoding>& encoding) {
   return std::to_string(encoding->CodePageNumber());
 }
 
-bool Cjk(int number) {
-  return number == kUtf8 || (number >= 932 && number <= 950);
+// The share of right hints each true encoding must reach: 95 % for the double-byte pages and
+// UTF-8, 85 % for the single-byte pages.
+double RightTarget(int number) {
+  return number == kUtf8 || (number >= 932 && number <= 950) ? 95.0 : 85.0;
 }
 
 // Paragraph lengths in bytes, in buckets.
@@ -158,7 +160,7 @@ int main(int argc, char** argv) {
     const int all = counts.All(counts.cases);
     const double right = Percent(counts.Long(counts.right), counts.Long(counts.cases));
     const double wrong = Percent(counts.All(counts.wrong), all);
-    const double right_target = Cjk(true_number) ? 95.0 : 85.0;
+    const double right_target = RightTarget(true_number);
     const bool pair_met =
         same ? counts.All(counts.wrong) == 0 : right >= right_target && wrong <= 1.0;
     met = met && pair_met;
