@@ -43,39 +43,39 @@ TEST(EncodingHint, NamesTheEncodingOfEachParagraphAndNothingElse) {
   }
 }
 
+// A short text in one code page, read through another.
+struct ShortText {
+  std::u16string_view text;
+  int truth;
+  int chosen;
+
+  std::optional<TextEncoding> Hint() const {
+    const codec::Bytes bytes = TextEncoding::WindowsCodePage(truth).TextToBytes(text);
+    return HintFor(bytes, TextEncoding::WindowsCodePage(chosen));
+  }
+};
+
 TEST(EncodingHint, NoneOnShortTextWhereDetectionIsAGuess) {
-  const struct {
-    std::u16string_view text;
-    int truth;
-    int chosen;
-  } cases[] = {
+  const ShortText cases[] = {
       {u"中文", 936, 1252},  // reads "ÖÐÎÄ"
       {u"中文", 950, 936},   // reads "いゅ"
       {u"文字コード", 932, 936}, {u"Привет, мир", 1251, 1253}, {u"同", 936, 1252},
   };
-  for (const auto& c : cases) {
-    const codec::Bytes bytes = TextEncoding::WindowsCodePage(c.truth).TextToBytes(c.text);
-    EXPECT_EQ(HintFor(bytes, TextEncoding::WindowsCodePage(c.chosen)), std::nullopt)
-        << c.truth << " read as " << c.chosen;
+  for (const ShortText& c : cases) {
+    EXPECT_EQ(c.Hint(), std::nullopt) << c.truth << " read as " << c.chosen;
   }
 }
 
 // Read through another single-byte page, a few words are enough when they come out as letters no
 // real text has: words of two alphabets, or Icelandic letters.
 TEST(EncodingHint, ShortTextIsNamedWhenTheChosenPageMisreadsIt) {
-  const struct {
-    std::u16string_view text;
-    int truth;
-    int chosen;
-  } cases[] = {
+  const ShortText cases[] = {
       {u"Привет, мир! Это короткая строка.", 1251, 1252},  // "Ïðèâåò, ìèð! Ýòî"
       {u"Größe für Männer", 1252, 1251},                   // "GröЯe fьr Mдnner"
       {u"Geçerli bir açık dosya değil", 1254, 1252},       // "açýk dosya deðil"
   };
-  for (const auto& c : cases) {
-    const codec::Bytes bytes = TextEncoding::WindowsCodePage(c.truth).TextToBytes(c.text);
-    EXPECT_EQ(HintFor(bytes, TextEncoding::WindowsCodePage(c.chosen)),
-              TextEncoding::WindowsCodePage(c.truth))
+  for (const ShortText& c : cases) {
+    EXPECT_EQ(c.Hint(), TextEncoding::WindowsCodePage(c.truth))
         << c.truth << " read as " << c.chosen;
   }
 }
