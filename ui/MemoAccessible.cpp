@@ -232,6 +232,13 @@ class MemoAccessible : public QAccessibleWidget,
 
 void Forward(QAccessibleEvent* event);
 
+// The exact text of what Qt says was inserted at document position `from`.
+QString InsertedExactText(const TMemo* memo, int from, const QString& inserted) {
+  const int to =
+      std::min(from + static_cast<int>(inserted.size()), memo->document()->characterCount() - 1);
+  return memo->ExactText(from, to);
+}
+
 // Qt's text control tells of changes and caret moves in document positions, with soft breaks as
 // characters: they are told again in offsets of the exact text.
 void TellInExactOffsets(QAccessibleEvent* event) {
@@ -254,10 +261,8 @@ void TellInExactOffsets(QAccessibleEvent* event) {
       case QAccessible::TextInserted: {
         auto* inserted = static_cast<QAccessibleTextInsertEvent*>(event);
         const int from = inserted->changePosition();
-        const int to = std::min(from + static_cast<int>(inserted->textInserted().size()),
-                                memo->document()->characterCount() - 1);
         QAccessibleTextInsertEvent exact(memo, static_cast<int>(memo->ExactOffsetOf(from)),
-                                         memo->ExactText(from, to));
+                                         InsertedExactText(memo, from, inserted->textInserted()));
         Forward(&exact);
         return;
       }
@@ -272,10 +277,9 @@ void TellInExactOffsets(QAccessibleEvent* event) {
       case QAccessible::TextUpdated: {
         auto* updated = static_cast<QAccessibleTextUpdateEvent*>(event);
         const int from = updated->changePosition();
-        const int to = std::min(from + static_cast<int>(updated->textInserted().size()),
-                                memo->document()->characterCount() - 1);
         QAccessibleTextUpdateEvent exact(memo, static_cast<int>(memo->ExactOffsetOf(from)),
-                                         updated->textRemoved(), memo->ExactText(from, to));
+                                         updated->textRemoved(),
+                                         InsertedExactText(memo, from, updated->textInserted()));
         Forward(&exact);
         return;
       }
