@@ -12,6 +12,7 @@
 #include "CodecViews.h"
 #include "DecodeNotes.h"
 #include "FileActions.h"
+#include "FormSize.h"
 #include "PiecePipe.h"
 #include "WaitCursor.h"
 #include "base64.h"
@@ -56,7 +57,7 @@ TForm1::TForm1(QWidget* parent, Converters converters)
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                  Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                  Qt::WindowCloseButtonHint);
-  setFixedSize(size());
+  KeepFormSize(*this);
   if (const QScreen* screen = QGuiApplication::primaryScreen()) {
     move(screen->availableGeometry().center() - rect().center());
   }

@@ -1,0 +1,7 @@
+#include "FormSize.h"
+
+#include <QWidget>
+
+void KeepFormSize(QWidget& window) {
+  window.setFixedSize(window.size());
+}
