@@ -1,5 +1,6 @@
 // Start-up: the application object, its title and look, the main window, the event loop.
 #include <QIcon>
+#include <csignal>
 
 #include "Application.h"
 #include "LargeBuffers.h"
@@ -8,6 +9,7 @@
 
 int main(int argc, char* argv[]) {
   SetUpAllocatorForLargeBuffers();
+  std::signal(SIGXFSZ, SIG_IGN);  // a file size limit fails the write (EFBIG), not the program
   Application application(argc, argv);
   application.LoadQtTranslations();
   // The desktop entry's name, by which Wayland compositors find the program's icon.

@@ -23,6 +23,7 @@
 
 #include "../tests/fixtures/encoding_paragraphs.h"
 #include "base64.h"
+#include "base64_files.h"
 #include "base64_stream.h"
 #include "base64_wrappers.h"
 #include "encoding_guess.h"
@@ -103,6 +104,43 @@ void DecodeStream(benchmark::State& state, bool with_stray_bytes,
     codec::DecodeBase64Stream(input, output, alphabet);
   }
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(input.Size()));
+}
+
+// A file to its Base64 text and a Base64 text file back, in the 1 MiB pieces a file is read in, all
+// but the disk. Each counts the bytes it reads: the file's for encoding, the Base64 text's for
+// decoding, as the stream cases do.
+constexpr std::size_t kFilePiece = 1 << 20;
+
+void FileEncode(benchmark::State& state) {
+  const codec::Bytes& bytes = RandomBytes();
+  const std::span<const std::uint8_t> file(bytes);
+  for (auto _ : state) {
+    codec::Base64FileEncoder encoder({});
+    for (std::size_t i = 0; i < file.size(); i += kFilePiece) {
+      benchmark::DoNotOptimize(
+          encoder.Add(file.subspan(i, std::min(kFilePiece, file.size() - i))).data());
+    }
+    benchmark::DoNotOptimize(encoder.Finish().data());
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(file.size()));
+}
+
+void FileDecode(benchmark::State& state) {
+  const codec::Bytes text = EncodedBytes(false);
+  const std::span<const std::uint8_t> file(text);
+  for (auto _ : state) {
+    codec::Base64FileDecoder decoder(codec::Base64Format::Alphabet::Standard);
+    for (std::size_t i = 0; i < file.size(); i += kFilePiece) {
+      if (!decoder.Add(file.subspan(i, std::min(kFilePiece, file.size() - i)))) {
+        state.SkipWithError("a piece was refused");
+        return;
+      }
+      benchmark::DoNotOptimize(decoder.Decoded().data());
+    }
+    decoder.Finish();
+    benchmark::DoNotOptimize(decoder.Decoded().data());
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(file.size()));
 }
 
 std::u16string PlainText(bool chinese) {
@@ -302,6 +340,8 @@ int main(int argc, char** argv) {
                                Format::Alphabet::UrlSafe);
   benchmark::RegisterBenchmark("DecodeBase64Stream/stray", DecodeStream, true,
                                Format::Alphabet::Standard);
+  benchmark::RegisterBenchmark("FileEncode", FileEncode);
+  benchmark::RegisterBenchmark("FileDecode", FileDecode);
   benchmark::RegisterBenchmark("EncodeBase64Text/ascii1252", EncodeText, 1252, false);
   benchmark::RegisterBenchmark("EncodeBase64Text/ascii936", EncodeText, 936, false);
   benchmark::RegisterBenchmark("EncodeBase64Text/chinese936", EncodeText, 936, true);

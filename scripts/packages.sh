@@ -10,10 +10,11 @@ RUN_PACKAGES=(qt6-qpa-plugins qt6-wayland fcitx5-frontend-qt6 fonts-wqy-microhei
 # The Debian package: dpkg-shlibdeps (in dpkg-dev) works out its Depends, with file's help.
 PACKAGE_PACKAGES=(dpkg-dev file)
 # Test and benchmark libraries, windres to check the Windows resource script, clang with
-# libFuzzer for the fuzz targets, and the checkers of the desktop entry, AppStream data and
-# package.
+# libFuzzer for the fuzz targets, the checkers of the desktop entry, AppStream data and
+# package, and weston, a Wayland compositor that runs without a screen, for the window under
+# Wayland.
 TEST_PACKAGES=(libgtest-dev libbenchmark-dev binutils-mingw-w64-x86-64 clang libclang-rt-14-dev
-  desktop-file-utils appstream lintian "${PACKAGE_PACKAGES[@]}")
+  desktop-file-utils appstream lintian weston "${PACKAGE_PACKAGES[@]}")
 
 ensure_packages() {
   local missing=() package

@@ -1,5 +1,6 @@
 #include "FileActions.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QBuffer>
 #include <QClipboard>
@@ -13,14 +14,21 @@
 #include <QMimeType>
 #include <QSaveFile>
 #include <algorithm>
+#include <optional>
 
 #include "Choices.h"
 #include "CodecViews.h"
+#include "CommandRunner.h"
 #include "ContentType.h"
+#include "FileConversion.h"
 #include "Memo.h"
+#include "PiecePipe.h"
+#include "RegularFile.h"
+#include "SafeSave.h"
 #include "Unit1.h"
 #include "WaitCursor.h"
 #include "base64_stream.h"
+#include "private_key.h"
 
 namespace {
 
@@ -28,27 +36,23 @@ namespace {
 // room for a wrapper and line breaks.
 constexpr int kStartCharacters = 96 * 1024;
 
-std::span<const std::uint8_t> Head(const codec::Bytes& bytes) {
-  return std::span(bytes).first(std::min(bytes.size(), codec::ByteSample::kHeadLength));
+std::span<const std::uint8_t> Head(std::span<const std::uint8_t> bytes) {
+  return bytes.first(std::min(bytes.size(), codec::ByteSample::kHeadLength));
 }
 
-// Hands the Base64 text of the file's bytes exactly as stored to `write` a piece at a time, encoded
+// Hands the Base64 text of the file's bytes exactly as stored to `put` a piece at a time, encoded
 // as they are read so that neither they nor their Base64 text are held whole, and the first of
-// them to `start`. False, with the system's reason in `error`, when the file can't be read.
-bool EncodeFileBytes(const QString& path, const codec::Base64Format& format,
-                     codec::ByteSample& start, QString& error, const TMemo::PieceWriter& write) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) {
-    error = file.errorString();
-    return false;
-  }
+// them to `start`. False when `put` stops taking them, or with the system's reason in `error` when
+// the file can't be read.
+bool EncodeFileBytes(QFile& file, const codec::Base64Format& format, codec::ByteSample& start,
+                     QString& error, TCommandRunner& runner, const PiecePipe::Put& put) {
   // Whole lines' bytes to each call, as the encoder asks.
   constexpr qint64 kPieceBytes = 1024 * codec::kBytesPerLine;
   codec::Bytes piece(kPieceBytes);
   std::u16string base64;
   base64.reserve(codec::EncodedLength(kPieceBytes, format.lines));
   for (bool end = false; !end;) {
-    // Only a read of nothing ends the file: a pipe may deliver less at a time.
+    // Only a read of nothing ends the file: a read may deliver less at a time.
     qint64 filled = 0;
     while (filled < kPieceBytes && !end) {
       const qint64 got =
@@ -62,26 +66,31 @@ bool EncodeFileBytes(const QString& path, const codec::Base64Format& format,
     }
     const std::span<const std::uint8_t> bytes(piece.data(), static_cast<std::size_t>(filled));
     start.Add(bytes);
+    runner.Advance(filled);
     base64.clear();
     codec::AppendBase64Bytes(bytes, format, base64);
-    write(QtView(base64));
+    if (!put(base64)) return false;
   }
   return true;
 }
 
 }  // namespace
 
-TFileActions::TFileActions(QWidget* window, TMemo* base64_memo, const TChoices* choices)
+TFileActions::TFileActions(QWidget* window, TMemo* base64_memo, const TChoices* choices,
+                           TCommandRunner* runner)
     : QObject(window),
       window_(window),
       memo_(base64_memo),
       choices_(choices),
+      runner_(runner),
       folder_(QDir::homePath()),
       separator_(new QAction(this)),
       encode_file_(new QAction(QStringLiteral("加密文件…"), this)),
       save_decoded_(new QAction(QStringLiteral("将解密结果另存为…"), this)),
       copy_image_(new QAction(QStringLiteral("复制为图像"), this)),
-      copy_data_uri_(new QAction(QStringLiteral("复制为 data: URI"), this)) {
+      copy_data_uri_(new QAction(QStringLiteral("复制为 data: URI"), this)),
+      encode_file_to_file_(new QAction(QStringLiteral("加密文件并另存为…"), this)),
+      decode_file_to_file_(new QAction(QStringLiteral("解密文件并另存为…"), this)) {
   separator_->setSeparator(true);
   encode_file_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
   save_decoded_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
@@ -89,10 +98,19 @@ TFileActions::TFileActions(QWidget* window, TMemo* base64_memo, const TChoices* 
   connect(save_decoded_, &QAction::triggered, this, &TFileActions::SaveDecoded);
   connect(copy_image_, &QAction::triggered, this, &TFileActions::CopyAsImage);
   connect(copy_data_uri_, &QAction::triggered, this, &TFileActions::CopyAsDataUri);
+  connect(encode_file_to_file_, &QAction::triggered, this, [this] {
+    const QString source = ChooseFile(QFileDialog::AcceptOpen, QStringLiteral("加密文件并另存为"));
+    if (!source.isEmpty()) EncodeFileToFile(source);
+  });
+  connect(decode_file_to_file_, &QAction::triggered, this, [this] {
+    const QString source = ChooseFile(QFileDialog::AcceptOpen, QStringLiteral("解密文件并另存为"));
+    if (!source.isEmpty()) DecodeFileToFile(source);
+  });
 }
 
 QList<QAction*> TFileActions::MenuActions() const {
-  return {separator_, encode_file_, save_decoded_, copy_image_, copy_data_uri_};
+  return {separator_,           encode_file_, save_decoded_, encode_file_to_file_,
+          decode_file_to_file_, copy_image_,  copy_data_uri_};
 }
 
 void TFileActions::DropFiles(const QStringList& paths) {
@@ -117,24 +135,117 @@ void TFileActions::EncodeFileFromDialog() {
   if (!path.isEmpty()) EncodeFile(path);
 }
 
-void TFileActions::EncodeFile(const QString& path) {
-  QString error;
-  QString description;
-  {
-    WaitCursor wait;
-    codec::ByteSample start;
-    if (memo_->WriteExactText([&](const TMemo::PieceWriter& write) {
-          return EncodeFileBytes(path, choices_->Format(), start, error, write);
-        })) {
-      description = BytesDescription(FileContentType(path, start.head), start.count);
-    }
+std::optional<qint64> TFileActions::OpenSource(const QString& path, QFile& file) const {
+  try {
+    return OpenRegularFile(path, file);
+  } catch (const FileRefused& refused) {
+    ShowFailure(refused.Message());
+    return std::nullopt;
   }
-  const QString name = QFileInfo(path).fileName();
-  if (!error.isEmpty()) {
-    ShowFailure(QStringLiteral("无法读取文件“%1”：%2").arg(name, error));
+}
+
+void TFileActions::EncodeFile(const QString& path) {
+  QFile file;
+  const std::optional<qint64> size = OpenSource(path, file);
+  if (!size) return;
+  const codec::Base64Format format = choices_->Format();
+  const auto characters =
+      static_cast<qsizetype>(codec::EncodedLength(static_cast<std::size_t>(*size), format.lines));
+  try {
+    memo_->CheckRoomFor(characters, characters);
+  } catch (const TextTooLarge& large) {
+    file.close();
+    OfferEncodingToFile(path, large.Message());
     return;
   }
-  emit Status(QStringLiteral("已加密文件 %1（%2）").arg(name, description));
+  const QString name = QFileInfo(path).fileName();
+  QString error;
+  codec::ByteSample start;
+  const bool encoded = runner_->Run(QStringLiteral("正在加密文件 %1…").arg(name), [&] {
+    runner_->SetTotal(*size);
+    // The file is read and encoded while the memo takes the pieces.
+    PiecePipe pipe([&](const PiecePipe::Put& put) {
+      return EncodeFileBytes(file, format, start, error, *runner_, put);
+    });
+    return memo_->WriteExactText([&](const TMemo::PieceWriter& write) {
+      return pipe.Drain([&](std::u16string_view piece) { write(QtView(piece)); },
+                        [this] { return runner_->Tick(); });
+    });
+  });
+  if (!error.isEmpty()) {
+    ShowFailure(QStringLiteral("无法读取文件“%1”：%2").arg(name, error));
+  } else if (!encoded) {
+    emit Status(QStringLiteral("已取消加密文件 %1").arg(name));
+  } else {
+    emit Status(QStringLiteral("已加密文件 %1（%2）")
+                    .arg(name, BytesDescription(FileContentType(path, start.head), start.count)));
+  }
+}
+
+void TFileActions::OfferEncodingToFile(const QString& path, const QString& why) {
+  QMessageBox box(QMessageBox::Question, AppTitle,
+                  QStringLiteral("%1。\n\n要把文件“%2”的 Base64 文本直接写入另一个文件吗？")
+                      .arg(why, QFileInfo(path).fileName()),
+                  QMessageBox::Yes | QMessageBox::Cancel, window_);
+  box.button(QMessageBox::Yes)->setText(QStringLiteral("写入文件…"));
+  box.setDefaultButton(QMessageBox::Yes);
+  if (box.exec() == QMessageBox::Yes) EncodeFileToFile(path);
+}
+
+void TFileActions::EncodeFileToFile(const QString& source) {
+  QFile file;
+  const std::optional<qint64> size = OpenSource(source, file);
+  if (!size) return;
+  const QString name = QFileInfo(source).fileName();
+  const QString target = ChooseFile(QFileDialog::AcceptSave, QStringLiteral("将 Base64 文本另存为"),
+                                    name + QStringLiteral(".b64"));
+  if (target.isEmpty()) return;
+  ConversionResult result;
+  const codec::Base64Format format = choices_->Format();
+  Convert(QStringLiteral("正在加密文件 %1…").arg(name), *size, target, result,
+          [&] { return EncodeFileInto(file, source, target, format, *runner_, result); });
+}
+
+void TFileActions::DecodeFileToFile(const QString& source) {
+  QFile file;
+  const std::optional<qint64> size = OpenSource(source, file);
+  if (!size) return;
+  codec::Base64Wrappers wrappers;
+  const codec::Bytes start = DecodedFileStart(file, choices_->Format().alphabet, &wrappers);
+  const QString target =
+      ChooseFile(QFileDialog::AcceptSave, QStringLiteral("将解密结果另存为"),
+                 QStringLiteral("解密结果.") + FileSuffix(ContentType(Head(start), wrappers)));
+  if (target.isEmpty()) return;
+  ConversionResult result;
+  const codec::Base64Format::Alphabet alphabet = choices_->Format().alphabet;
+  Convert(QStringLiteral("正在解密文件 %1…").arg(QFileInfo(source).fileName()), *size, target,
+          result, [&] { return DecodeFileInto(file, source, target, alphabet, *runner_, result); });
+}
+
+void TFileActions::Convert(const QString& doing, qint64 size, const QString& target,
+                           ConversionResult& result, const std::function<bool()>& convert) {
+  const QString name = QFileInfo(target).fileName();
+  try {
+    const bool done = runner_->Run(doing, [&] {
+      runner_->SetTotal(size);
+      return runner_->OffThread(convert);
+    });
+    if (!done) {
+      emit Status(QStringLiteral("已取消：没有写入 %1").arg(name));
+      return;
+    }
+  } catch (const FileRefused& refused) {
+    ShowFailure(refused.Message());
+    return;
+  } catch (const TSaveError& failed) {
+    ShowFailure(failed.Message());
+    return;
+  }
+  emit Status(
+      QStringLiteral("已保存 %1（%2）")
+          .arg(name, BytesDescription(ContentType(Head(result.written.head), result.wrappers),
+                                      result.written.count)) +
+      result.note);
 }
 
 bool TFileActions::ReadDecoded(const std::function<bool(std::span<const std::uint8_t>)>& take,
@@ -145,7 +256,8 @@ bool TFileActions::ReadDecoded(const std::function<bool(std::span<const std::uin
   bool taken = true;
   const bool read_whole = memo_->ReadWithoutBreaks([&](QStringView piece) {
     if (!decoder.Add(CodecView(piece))) return false;
-    taken = take(decoder.Decoded());
+    runner_->Advance(piece.size());
+    taken = take(decoder.Decoded()) && !runner_->Cancelled();
     return taken;
   });
   if (!taken) return false;
@@ -194,36 +306,47 @@ void TFileActions::SaveDecoded() {
 }
 
 void TFileActions::SaveDecodedTo(const QString& path) {
-  // QSaveFile writes beside the target and puts it in place only when every byte is written, so a
-  // failure leaves no half-written file and an existing one as it was. The bytes go to it as they
-  // are decoded, so that they are never held whole.
-  QSaveFile file(path);
-  codec::ByteSample sample;
+  // The bytes go to the file as they are decoded, off the window thread, so that they are never
+  // held whole; the file takes the target's place only once they are all written.
   codec::Base64Wrappers wrappers;
-  bool saved = false;
-  {
-    WaitCursor wait;
-    saved = file.open(QIODevice::WriteOnly) &&
-            ReadDecoded(
-                [&](std::span<const std::uint8_t> bytes) {
-                  sample.Add(bytes);
-                  return file.write(RawBytes(bytes)) == static_cast<qint64>(bytes.size());
-                },
-                [&] {
-                  sample = {};
-                  file.seek(0);
-                  file.resize(0);
-                },
-                &wrappers) &&
-            file.commit();
-  }
+  const bool private_key = codec::IsPrivateKey(DecodedStart(&wrappers), wrappers);
+  codec::ByteSample sample;
+  QString note;
   const QString name = QFileInfo(path).fileName();
-  if (!saved) {
-    ShowFailure(QStringLiteral("无法保存文件“%1”：%2").arg(name, file.errorString()));
+  try {
+    const bool done = runner_->Run(QStringLiteral("正在保存 %1…").arg(name), [&] {
+      runner_->SetTotal(memo_->document()->characterCount());
+      return runner_->OffThread([&] {
+        TSafeSave file(path,
+                       private_key ? TSafeSave::Readers::OwnerOnly : TSafeSave::Readers::Usual);
+        const bool decoded = ReadDecoded(
+            [&](std::span<const std::uint8_t> bytes) {
+              sample.Add(bytes);
+              file.Write(bytes);
+              return true;
+            },
+            [&] {
+              sample = {};
+              file.Restart();
+            },
+            &wrappers);
+        if (!decoded || runner_->Cancelled()) return false;
+        file.Commit();
+        note = file.Note();
+        return true;
+      });
+    });
+    if (!done) {
+      emit Status(QStringLiteral("已取消：没有写入 %1").arg(name));
+      return;
+    }
+  } catch (const TSaveError& failed) {
+    ShowFailure(failed.Message());
     return;
   }
   emit Status(QStringLiteral("已保存 %1（%2）")
-                  .arg(name, BytesDescription(ContentType(sample.head, wrappers), sample.count)));
+                  .arg(name, BytesDescription(ContentType(sample.head, wrappers), sample.count)) +
+              note);
 }
 
 void TFileActions::CopyAsImage() {

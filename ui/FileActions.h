@@ -5,7 +5,12 @@
 //  - "将解密结果另存为…" (Ctrl+S): the lower memo's Base64 text, its wrappers read, decoded into a
 //    file, written atomically;
 //  - "复制为图像": the decoded bytes as an image on the clipboard, when Qt can read them as one;
-//  - "复制为 data: URI": the decoded bytes as a data URI on the clipboard.
+//  - "复制为 data: URI": the decoded bytes as a data URI on the clipboard;
+//  - "加密文件并另存为…" and "解密文件并另存为…": a file's Base64 text into a file, and a Base64
+//    text file's bytes into a file, streamed so that files of any size go through in little
+//    memory (FileConversion.h).
+// Every file is read only when it is a regular file (RegularFile.h). Long work goes through the
+// command runner, with progress and a cancel that leaves the memo and the target as they were.
 // Files are touched only through these commands. A file that can't be read or written gives a
 // message box with the system's reason and changes nothing; exhausted memory is an exception like
 // any other command's (the window says so). The folder of the last file dialog is kept for the
@@ -18,22 +23,28 @@
 #include <QString>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <span>
 
+#include "FileConversion.h"
 #include "base64.h"
 
 class QAction;
+class QFile;
 class TChoices;
+class TCommandRunner;
 class TMemo;
 
 class TFileActions : public QObject {
   Q_OBJECT
 
  public:
-  // Files go into and come out of `base64_memo`, in the format and encoding of `choices`.
-  TFileActions(QWidget* window, TMemo* base64_memo, const TChoices* choices);
+  // Files go into and come out of `base64_memo`, in the format and encoding of `choices`, the long
+  // work through `runner`.
+  TFileActions(QWidget* window, TMemo* base64_memo, const TChoices* choices,
+               TCommandRunner* runner);
 
-  // The four commands, after a separator.
+  // The six commands, after a separator.
   QList<QAction*> MenuActions() const;
 
   // Encodes the one dropped file; refuses several with a message.
@@ -51,6 +62,16 @@ class TFileActions : public QObject {
 
  private:
   void EncodeFileFromDialog();
+  // Opens a file to read as OpenRegularFile() does, and returns its size; says why not otherwise.
+  std::optional<qint64> OpenSource(const QString& path, QFile& file) const;
+  // A file too large for the memo: asks whether to write its Base64 text into a file instead.
+  void OfferEncodingToFile(const QString& path, const QString& why);
+  // "加密文件并另存为…" and "解密文件并另存为…" once the source file is chosen.
+  void EncodeFileToFile(const QString& source);
+  void DecodeFileToFile(const QString& source);
+  // Runs a file conversion into `target` off the window thread, and says how it ended.
+  void Convert(const QString& doing, qint64 size, const QString& target, ConversionResult& result,
+               const std::function<bool()>& convert);
   void SaveDecoded();
   void CopyAsImage();
   void CopyAsDataUri();
@@ -73,10 +94,13 @@ class TFileActions : public QObject {
   QWidget* window_;
   TMemo* memo_;
   const TChoices* choices_;
+  TCommandRunner* runner_;
   QString folder_;
   QAction* separator_;
   QAction* encode_file_;
   QAction* save_decoded_;
   QAction* copy_image_;
   QAction* copy_data_uri_;
+  QAction* encode_file_to_file_;
+  QAction* decode_file_to_file_;
 };

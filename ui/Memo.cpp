@@ -14,6 +14,7 @@
 #include <new>
 #include <vector>
 
+#include "CommandRunner.h"
 #include "MemoAccessible.h"
 #include "MemoBreaks.h"
 #include "WaitCursor.h"
@@ -157,12 +158,14 @@ bool TMemo::Holds(QStringView text) const {
 
 void TMemo::SetExactText(QStringView text) {
   if (Holds(text)) return;
+  CheckRoomFor(text.size(), text.size());
   const DisplayText display = ToDisplayText(text);
   Replace(display.text, display.breaks);
 }
 
 void TMemo::AdoptExactText(std::u16string&& text) {
   if (Holds(QStringView(text.data(), static_cast<qsizetype>(text.size())))) return;
+  CheckRoomFor(static_cast<qsizetype>(text.size()), static_cast<qsizetype>(text.size()));
   if (const std::optional<std::vector<BreakKind>> breaks = ToDisplayTextInPlace(text)) {
     Replace(QStringView(text.data(), static_cast<qsizetype>(text.size())), *breaks);
     return;
@@ -243,7 +246,7 @@ void TMemo::Fill(QStringView display, const std::vector<BreakKind>& breaks) {
 bool TMemo::SwapReplaced(bool redo) {
   // Qt's own history comes first: edits made since the replacement are undone first, and once it
   // is undone, new edits leave nothing to redo.
-  if (!replaced_ || replaced_->undone != redo || document()->isUndoAvailable() ||
+  if (isReadOnly() || !replaced_ || replaced_->undone != redo || document()->isUndoAvailable() ||
       (redo && document()->isRedoAvailable())) {
     return false;
   }
@@ -490,8 +493,18 @@ void TMemo::insertFromMimeData(const QMimeData* source) {
   WaitCursor wait;
   const QString text = source->text();
   QTextCursor cursor = textCursor();
-  if (text.size() >= kLargeText) {
-    PasteBounded(cursor, text);
+  CheckRoomFor(ExactLength() - (cursor.selectionEnd() - cursor.selectionStart()) + text.size(),
+               text.size());
+  if (text.size() >= kLargeText && runner_ != nullptr) {
+    runner_->Run(QStringLiteral("正在粘贴…"), [&] {
+      runner_->SetTotal(text.size());
+      return PasteBounded(cursor, text, [this](qsizetype done) {
+        runner_->Advance(done);
+        return runner_->Tick();
+      });
+    });
+  } else if (text.size() >= kLargeText) {
+    PasteBounded(cursor, text, [](qsizetype) { return true; });
   } else {
     const DisplayText display = ToDisplayText(text, IncomingBreaks::AsTyped);
     Insert(cursor, display.text, display.breaks);
@@ -506,18 +519,29 @@ void TMemo::ReplaceSelection(const QString& text) {
   insertFromMimeData(&data);
 }
 
-void TMemo::PasteBounded(const QTextCursor& cursor, QStringView pasted) {
+bool TMemo::PasteBounded(const QTextCursor& cursor, QStringView pasted,
+                         const std::function<bool(qsizetype)>& tick) {
   // The held characters around the selection: none, when the paste replaces the whole text.
   const QString before = ExactText(0, cursor.selectionStart());
   const QString after = ExactText(cursor.selectionEnd(), document()->characterCount() - 1);
   qsizetype typed_length = 0;
-  WriteExactText([&](const PieceWriter& write) {
+  const bool pasted_all = WriteExactText([&](const PieceWriter& write) {
+    constexpr qsizetype kSlice = qsizetype{1} << 20;
     write(before);
-    typed_length = WriteTypedBreaks(pasted, write);
+    for (qsizetype at = 0; at < pasted.size();) {
+      qsizetype end = std::min(pasted.size(), at + kSlice);
+      // A CR LF is one break: the slice never ends between its two characters.
+      if (end < pasted.size() && pasted[end - 1] == u'\r' && pasted[end] == u'\n') ++end;
+      typed_length += WriteTypedBreaks(pasted.sliced(at, end - at), write);
+      if (!tick(end - at)) return false;
+      at = end;
+    }
     write(after);
     return true;
   });
+  if (!pasted_all) return false;
   QTextCursor moved(document());
   moved.setPosition(PositionOfExact(before.size() + typed_length));
   setTextCursor(moved);
+  return true;
 }

@@ -20,6 +20,8 @@
 //   Windows edit control keeps one. Ctrl+Z (or "撤消") right after it brings that text back
 //   exactly, and Ctrl+Z again (or "恢复") the new one; edits made since are undone first. Qt's
 //   history would keep every text the memo ever held, so memory grew with every command.
+// - Limited: no command, paste or file fills a memo past CharacterLimit() characters or past the
+//   memory the system has (MemoLimits.h); they throw TextTooLarge first, the text left whole.
 // - Safe when memory runs out: before a command or a paste touches the document, the memory the
 //   new text will need is asked for first, so a shortage throws std::bad_alloc while the text is
 //   still whole. Qt's text document itself does not survive a failed allocation half-way.
@@ -33,9 +35,11 @@
 #include <utility>
 #include <vector>
 
+#include "MemoLimits.h"
 #include "MemoText.h"
 
 class QMenu;
+class TCommandRunner;
 
 // Old and new texts of a whole replacement that hold this many characters between them take the
 // bounded undo road.
@@ -69,6 +73,18 @@ class TMemo : public QPlainTextEdit {
   // PieceWriter it is given, so that no copy of the whole text is made. When `write` returns false
   // or throws, the memo is left as it was; returns what `write` returned.
   bool WriteExactText(const std::function<bool(const PieceWriter&)>& write);
+
+  // The most characters the memo holds (kMemoCharacterLimit, unless a test sets less).
+  qsizetype CharacterLimit() const { return character_limit_; }
+  void SetCharacterLimit(qsizetype limit) { character_limit_ = limit; }
+  // Throws TextTooLarge when the memo can't hold a text of `characters` characters, `more` of them
+  // new to it.
+  void CheckRoomFor(qsizetype characters, qsizetype more) const {
+    CheckRoomForText(characters, more, character_limit_);
+  }
+
+  // Large pastes run through `runner`, with its progress and cancel.
+  void SetRunner(TCommandRunner* runner) { runner_ = runner; }
 
   // Replaces the selection with `text` as a paste of it would, as one undoable step.
   void ReplaceSelection(const QString& text);
@@ -142,8 +158,10 @@ class TMemo : public QPlainTextEdit {
   // Inserts display text at the cursor, a run of separators of one kind at a time.
   static void InsertRuns(QTextCursor& cursor, QStringView display,
                          const std::vector<BreakKind>& breaks);
-  // A large paste: the whole text written anew, with the pasted text in place of the selection.
-  void PasteBounded(const QTextCursor& cursor, QStringView pasted);
+  // A large paste: the whole text written anew, with the pasted text in place of the selection, a
+  // slice at a time while `tick` says to go on; false, with the memo as it was, when it stops.
+  bool PasteBounded(const QTextCursor& cursor, QStringView pasted,
+                    const std::function<bool(qsizetype)>& tick);
   // Replaces the cursor's selection with display text, as one undoable step.
   void Insert(QTextCursor& cursor, QStringView display, const std::vector<BreakKind>& breaks);
   void InsertTypedBreak();
@@ -160,6 +178,8 @@ class TMemo : public QPlainTextEdit {
   // block at the cursor that has grown to twice a display block is cut again by soft breaks.
   void KeepBlockBounded();
 
+  qsizetype character_limit_ = kMemoCharacterLimit;
+  TCommandRunner* runner_ = nullptr;
   std::vector<BreakKind> known_breaks_;
   bool known_breaks_valid_ = false;
   mutable std::vector<BlockStart> block_starts_;

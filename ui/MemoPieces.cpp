@@ -71,6 +71,7 @@ class TMemo::Writer {
   void Add(QStringView piece) {
     if (comparing_) piece = Compare(piece);
     if (comparing_ || piece.isEmpty()) return;
+    CheckRoom(piece.size());
     if (!filling_) {
       collected_.append(piece);
       if (collected_.size() + memo_.document()->characterCount() < kLargeText) return;
@@ -131,6 +132,16 @@ class TMemo::Writer {
     return piece;
   }
 
+  // Before the memo takes more characters: the text so far must stay within its limit, and each
+  // step of a few million characters must find the memory it needs.
+  void CheckRoom(qsizetype more) {
+    constexpr qsizetype kMemoryStep = qsizetype{8} << 20;
+    written_ += more;
+    const bool memory_step = written_ >= next_memory_check_;
+    memo_.CheckRoomFor(matched_ + written_, memory_step ? kMemoryStep : 0);
+    if (memory_step) next_memory_check_ = written_ + kMemoryStep;
+  }
+
   // The text goes from here on: the held characters before the first difference come first.
   void StartCollecting(qsizetype same) {
     comparing_ = false;
@@ -174,6 +185,9 @@ class TMemo::Writer {
   QStringView held_piece_;
   qsizetype held_at_ = 0;
   qsizetype matched_ = 0;
+  // Characters from the first difference on, and when to look at the memory next.
+  qsizetype written_ = 0;
+  qsizetype next_memory_check_ = 0;
   // Collecting.
   QString collected_;
   // Filling.

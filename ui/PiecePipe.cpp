@@ -1,5 +1,6 @@
 #include "PiecePipe.h"
 
+#include <chrono>
 #include <system_error>
 #include <utility>
 
@@ -7,6 +8,8 @@ namespace {
 
 // Pieces waiting for this thread at most: enough to keep both threads busy.
 constexpr std::size_t kInFlight = 4;
+// How long this thread waits for a piece before it ticks again.
+constexpr std::chrono::milliseconds kTickWait{10};
 
 }  // namespace
 
@@ -44,31 +47,43 @@ void PiecePipe::Make() {
   changed_.notify_all();
 }
 
-bool PiecePipe::Drain(const Take& take) {
+bool PiecePipe::Drain(const Take& take, const Tick& tick) {
   if (!thread_) {
-    return make_([&take](std::u16string_view piece) {
+    return make_([&](std::u16string_view piece) {
       take(piece);
-      return true;
+      return !tick || tick();
     });
   }
+  bool stopped = false;
   try {
-    for (;;) {
+    while (!stopped) {
       std::u16string piece;
+      bool have = false;
       {
         std::unique_lock lock(mutex_);
-        changed_.wait(lock, [this] { return !pieces_.empty() || done_; });
-        if (pieces_.empty()) break;
-        piece = std::move(pieces_.front());
-        pieces_.pop_front();
-        changed_.notify_all();
+        const auto ready = [this] { return !pieces_.empty() || done_; };
+        if (tick) {
+          changed_.wait_for(lock, kTickWait, ready);
+        } else {
+          changed_.wait(lock, ready);
+        }
+        if (pieces_.empty() && done_) break;
+        if (!pieces_.empty()) {
+          piece = std::move(pieces_.front());
+          pieces_.pop_front();
+          have = true;
+          changed_.notify_all();
+        }
       }
-      take(piece);
+      if (have) take(piece);
+      stopped = tick && !tick();
     }
   } catch (...) {
     Stop();
     throw;
   }
   Stop();
+  if (stopped) return false;
   if (failure_) std::rethrow_exception(failure_);
   return result_;
 }

@@ -18,6 +18,9 @@ class PiecePipe {
   // Takes a piece; false when the taker has stopped, and the maker should too.
   using Put = std::function<bool(std::u16string_view)>;
   using Take = std::function<void(std::u16string_view)>;
+  // Called on this thread between pieces and while waiting for one, so that the window can go on
+  // answering; false stops the making, and Drain() then returns false.
+  using Tick = std::function<bool()>;
   // `make` hands each piece it makes to the Put it is given, and returns whether it went to the
   // end. It must touch nothing that this thread touches until Drain() returns.
   explicit PiecePipe(std::function<bool(const Put&)> make);
@@ -28,7 +31,7 @@ class PiecePipe {
 
   // Hands every piece to `take`, in order, on this thread; returns what `make` returned, or
   // throws what it threw. Where no thread can be had, `make` runs here.
-  bool Drain(const Take& take);
+  bool Drain(const Take& take, const Tick& tick = {});
 
  private:
   void Make();

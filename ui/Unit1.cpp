@@ -1,6 +1,7 @@
 #include "Unit1.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QDesktopServices>
 #include <QGuiApplication>
 #include <QMouseEvent>
@@ -10,11 +11,12 @@
 
 #include "Choices.h"
 #include "CodecViews.h"
+#include "CommandRunner.h"
 #include "DecodeNotes.h"
 #include "FileActions.h"
 #include "FormSize.h"
 #include "PiecePipe.h"
-#include "WaitCursor.h"
+#include "StatusStrip.h"
 #include "base64.h"
 #include "base64_text_pieces.h"
 #include "ui_Unit1.h"
@@ -42,7 +44,8 @@ TForm1::TForm1(QWidget* parent, Converters converters)
       choices_(new TChoices(this)) {
   Form1 = this;
   ui->setupUi(this);
-  files_ = new TFileActions(this, ui->Memo2, choices_);
+  runner_ = new TCommandRunner(this, ui->StatusBar1);
+  files_ = new TFileActions(this, ui->Memo2, choices_, runner_);
   // Every control draws in the window's font. A style sheet gives each control it styles the
   // application's font, so that font is made the window's too.
   QApplication::setFont(font());
@@ -76,6 +79,16 @@ TForm1::TForm1(QWidget* parent, Converters converters)
     connect(memo, &TMemo::ContextMenuOpening, files_, &TFileActions::UpdateActions);
   }
   addActions(files_->MenuActions());
+  // While a command runs, nothing else may touch the memos it reads and writes.
+  for (TMemo* memo : {ui->Memo1, ui->Memo2}) {
+    runner_->Guard(memo);
+    memo->SetRunner(runner_);
+  }
+  for (QPushButton* button : {ui->Button3, ui->Button4})
+    runner_->Guard(button);
+  for (QAction* action : choices_->MenuActions() + files_->MenuActions()) {
+    if (!action->isSeparator()) runner_->Guard(action);
+  }
   connect(choices_, &TChoices::Changed, this, [this] { ShowStatus(); });
   connect(files_, &TFileActions::Status, ui->StatusBar1,
           [this](const QString& message) { ShowMessage(message, message); });
@@ -105,35 +118,65 @@ void TForm1::Button2Click() {
 }
 
 void TForm1::Button3Click() {
-  WaitCursor wait;
-  if (InPieces()) {
-    codec::Base64TextPieceEncoder encoder(choices_->Encoding(), choices_->Format());
-    // The upper memo is read and encoded while the lower one takes the pieces.
-    PiecePipe pipe([&](const PiecePipe::Put& put) {
-      return ui->Memo1->ReadExactText([&](QStringView piece) {
-        return put(encoder.Add(CodecView(piece)));
-      }) && put(encoder.Finish());
-    });
-    ui->Memo2->WriteExactText([&](const TMemo::PieceWriter& write) {
-      return pipe.Drain([&](std::u16string_view piece) { write(QtView(piece)); });
-    });
-  } else {
-    const QString text = ui->Memo1->ExactText();
-    ui->Memo2->AdoptExactText(
-        converters_.encode(CodecView(text), choices_->Encoding(), choices_->Format()));
-  }
+  runner_->Run(QStringLiteral("正在加密…"), [this] { return Encode(); });
   ShowStatus();
 }
 
 void TForm1::Button4Click() {
-  WaitCursor wait;
   codec::DecodeHints hints;
-  if (!InPieces() || !DecodeInPieces(hints)) {
-    const QString base64 = ui->Memo2->ExactText();
-    ui->Memo1->AdoptExactText(
-        converters_.decode(CodecView(base64), choices_->Encoding(), choices_->Format(), &hints));
-  }
+  if (!runner_->Run(QStringLiteral("正在解密…"), [&] { return Decode(hints); })) hints = {};
   ShowStatus(hints);
+}
+
+bool TForm1::Encode() {
+  if (!InPieces()) {
+    const QString text = ui->Memo1->ExactText();
+    ui->Memo2->AdoptExactText(
+        converters_.encode(CodecView(text), choices_->Encoding(), choices_->Format()));
+    return true;
+  }
+  codec::Base64TextPieceEncoder encoder(choices_->Encoding(), choices_->Format());
+  runner_->SetTotal(ui->Memo1->document()->characterCount());
+  // The upper memo is read and encoded while the lower one takes the pieces.
+  PiecePipe pipe([&](const PiecePipe::Put& put) {
+    return ui->Memo1->ReadExactText([&](QStringView piece) {
+      runner_->Advance(piece.size());
+      return put(encoder.Add(CodecView(piece)));
+    }) && put(encoder.Finish());
+  });
+  return ui->Memo2->WriteExactText([&](const TMemo::PieceWriter& write) {
+    return pipe.Drain([&](std::u16string_view piece) { write(QtView(piece)); },
+                      [this] { return runner_->Tick(); });
+  });
+}
+
+bool TForm1::Decode(codec::DecodeHints& hints) {
+  runner_->SetTotal(ui->Memo2->document()->characterCount());
+  if (InPieces() && DecodeInPieces(hints)) return true;
+  if (runner_->Cancelled()) return false;
+  // A wrapper: the whole text is decoded, off this thread, and the upper memo takes the result a
+  // slice at a time.
+  std::u16string text;
+  if (!runner_->OffThread([&] {
+        const QString base64 = ui->Memo2->ExactText();
+        text =
+            converters_.decode(CodecView(base64), choices_->Encoding(), choices_->Format(), &hints);
+        return true;
+      })) {
+    return false;
+  }
+  if (text.size() < static_cast<std::size_t>(kLargeText)) {
+    ui->Memo1->AdoptExactText(std::move(text));
+    return true;
+  }
+  return ui->Memo1->WriteExactText([&](const TMemo::PieceWriter& write) {
+    constexpr std::size_t kSlice = 64 * 1024;
+    for (std::size_t at = 0; at < text.size(); at += kSlice) {
+      write(QtView(std::u16string_view(text).substr(at, kSlice)));
+      if (!runner_->Tick()) return false;
+    }
+    return true;
+  });
 }
 
 bool TForm1::InPieces() const {
@@ -148,6 +191,7 @@ bool TForm1::DecodeInPieces(codec::DecodeHints& hints) {
   // refuses may hold a wrapper: the whole text is decoded instead.
   PiecePipe pipe([&](const PiecePipe::Put& put) {
     if (!ui->Memo2->ReadExactText([&](QStringView piece) {
+          runner_->Advance(piece.size());
           return decoder.Add(CodecView(piece)) && put(decoder.Text());
         })) {
       return false;
@@ -156,7 +200,8 @@ bool TForm1::DecodeInPieces(codec::DecodeHints& hints) {
     return put(decoder.Text());
   });
   const bool decoded = ui->Memo1->WriteExactText([&](const TMemo::PieceWriter& write) {
-    return pipe.Drain([&](std::u16string_view piece) { write(QtView(piece)); });
+    return pipe.Drain([&](std::u16string_view piece) { write(QtView(piece)); },
+                      [this] { return runner_->Tick(); });
   });
   if (decoded) hints = decoder.Hints();
   return decoded;
@@ -172,7 +217,7 @@ void TForm1::ShowStatus(const codec::DecodeHints& hints) {
 void TForm1::ShowMessage(const QString& message, const QString& tooltip,
                          std::optional<codec::TextEncoding> offered) {
   offered_encoding_ = offered;
-  ui->StatusBar1->showMessage(message);
+  ShowOnStrip(*ui->StatusBar1, message);
   ui->StatusBar1->setToolTip(tooltip);
   if (offered) {
     ui->StatusBar1->setCursor(Qt::PointingHandCursor);
@@ -181,9 +226,20 @@ void TForm1::ShowMessage(const QString& message, const QString& tooltip,
   }
 }
 
+void TForm1::closeEvent(QCloseEvent* event) {
+  if (!runner_->Running()) {
+    QWidget::closeEvent(event);
+    return;
+  }
+  runner_->Cancel();
+  runner_->CloseWhenDone();
+  event->ignore();
+}
+
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
   if (watched == ui->StatusBar1 && event->type() == QEvent::MouseButtonRelease &&
-      static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton && offered_encoding_) {
+      static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton && offered_encoding_ &&
+      !runner_->Running()) {
     const codec::TextEncoding encoding = *offered_encoding_;
     choices_->ChooseEncoding(encoding);
     Button4Click();

@@ -5,6 +5,9 @@
 // into Base64 text in the lower memo, "解密" (Button4) the other way round. "软件更新" (Button2)
 // opens the publisher's update page, "退出" (Button1) closes the window, which ends the program.
 //
+// Both commands run through the command runner (CommandRunner.h): the window keeps answering, shows
+// their progress and can cancel them, which leaves the memos as they were.
+//
 // The handlers catch nothing: an exception that escapes one (in practice only exhausted memory)
 // reaches the application's event loop, which reports it (see app/Application.h). Since a memo is
 // only written after its conversion has succeeded, and checks that it has the memory for the new
@@ -29,6 +32,7 @@ namespace Ui {
 class TForm1;
 }
 class TChoices;
+class TCommandRunner;
 class TFileActions;
 
 class TForm1 : public QWidget {
@@ -50,12 +54,19 @@ class TForm1 : public QWidget {
   // The address that "软件更新" opens: the publisher's site with the short name and version.
   QString UpdateAddress() const;
 
+ protected:
+  // A close while a command runs cancels it and closes once it has stopped.
+  void closeEvent(QCloseEvent* event) override;
+
  private:
   void FormCreate(QObject* sender);
   void Button1Click();
   void Button2Click();
   void Button3Click();
   void Button4Click();
+  // What 加密 and 解密 do, run by the command runner.
+  bool Encode();
+  bool Decode(codec::DecodeHints& hints);
   // Whether the commands go a piece at a time, which the codec's own converters can.
   bool InPieces() const;
   // 解密 a piece at a time; false, with nothing changed, when the Base64 text may hold wrappers.
@@ -71,6 +82,7 @@ class TForm1 : public QWidget {
   std::unique_ptr<Ui::TForm1> ui;
   Converters converters_;
   TChoices* choices_;
+  TCommandRunner* runner_;
   TFileActions* files_;
   std::optional<codec::TextEncoding> offered_encoding_;
 };

@@ -81,7 +81,8 @@ class ChoicesTest : public QObject {
         QVERIFY2(menu.contains(QString::fromUtf8(qt_entry)), qPrintable(menu));
       }
       QVERIFY2(menu.endsWith("| 文本编码 URL 安全字母表（- _） 每 76 个字符换行 | 加密文件… "
-                             "将解密结果另存为… 复制为图像 复制为 data: URI"),
+                             "将解密结果另存为… 加密文件并另存为… 解密文件并另存为… 复制为图像 "
+                             "复制为 data: URI"),
                qPrintable(menu));
       // Both menus share the window's actions.
       QCOMPARE(last, Action(QStringLiteral("复制为 data: URI")));

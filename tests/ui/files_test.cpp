@@ -24,6 +24,7 @@
 #include "Memo.h"
 #include "Unit1.h"
 #include "base64.h"
+#include "file_fixtures.h"
 #include "message_box_capture.h"
 
 namespace {
@@ -36,66 +37,6 @@ QByteArray SmallPng() {
   buffer.open(QIODevice::WriteOnly);
   image.save(&buffer, "PNG");
   return png;
-}
-
-QByteArray RandomBytes(qsizetype length) {
-  QByteArray bytes(length, Qt::Uninitialized);
-  for (qsizetype i = 0; i < length; ++i)
-    bytes[i] = static_cast<char>((i * 7919 + i / 3) & 0xFF);
-  return bytes;
-}
-
-QString Base64Of(const QByteArray& bytes, codec::Base64Format format = {}) {
-  return QString::fromStdU16String(codec::EncodeBase64Bytes(
-      std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), format));
-}
-
-QByteArray Contents(const QString& path) {
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(unreadable)");
-}
-
-void Write(const QString& path, const QByteArray& bytes) {
-  QFile file(path);
-  QVERIFY(file.open(QIODevice::WriteOnly));
-  QCOMPARE(file.write(bytes), bytes.size());
-}
-
-// What the dialogs of one command showed: the file the dialog proposed, and the message boxes.
-struct Dialogs {
-  QString proposed;
-  QString caption;
-  QList<ShownMessageBox> boxes;
-};
-
-// Runs `action`, choosing `path` in the file dialog it opens (or cancelling it when `path` is
-// empty), confirming a question to replace a file, and closing every other message box.
-Dialogs RunWithDialogs(const std::function<void()>& action, const QString& path) {
-  Dialogs seen;
-  QTimer poll;
-  poll.setInterval(5);
-  QPointer<QFileDialog> answered;
-  QObject::connect(&poll, &QTimer::timeout, [&] {
-    QWidget* modal = QApplication::activeModalWidget();
-    if (auto* dialog = qobject_cast<QFileDialog*>(modal); dialog != nullptr && dialog != answered) {
-      answered = dialog;
-      seen.caption = dialog->windowTitle();
-      seen.proposed = dialog->selectedFiles().value(0);
-      if (!path.isEmpty()) dialog->selectFile(path);
-      // Queued, so that this timer is free to answer the boxes the dialog may open.
-      QMetaObject::invokeMethod(dialog, path.isEmpty() ? "reject" : "accept", Qt::QueuedConnection);
-    } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
-      seen.boxes << ShownMessageBox{box->windowTitle(), box->text(), box->icon(), {}};
-      if (QAbstractButton* yes = box->button(QMessageBox::Yes)) {
-        yes->click();
-      } else {
-        box->done(0);
-      }
-    }
-  });
-  poll.start();
-  action();
-  return seen;
 }
 
 }  // namespace

@@ -1,0 +1,419 @@
+// Long commands in the window: files that are not regular files refused at once, the memo's limit
+// kept with a question instead of a crash, progress and cancel that leave the memos and the target
+// file exactly as they were, a window that answers and closes while a command runs, and file to
+// file conversion byte for byte. Runs offscreen on the Chinese system code page.
+#include <sys/stat.h>
+#include <QAction>
+#include <QClipboard>
+#include <QDir>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <memory>
+
+#include "Application.h"
+#include "Memo.h"
+#include "Unit1.h"
+#include "base64.h"
+#include "file_fixtures.h"
+#include "message_box_capture.h"
+
+namespace {
+
+// Bytes enough that a command on them runs for several of the runner's ticks.
+constexpr qsizetype kLongBytes = 12'000'000;
+
+// A line of text of the size of a long command's input.
+QString LongText() {
+  const QString words = QStringLiteral("Base64 文本转换 quick brown fox 加密解密 0123456789\r\n");
+  QString text;
+  text.reserve(kLongBytes);
+  while (text.size() < kLongBytes)
+    text += words;
+  return text;
+}
+
+// Watches the window while a command runs: what it saw, and what it did once the command was
+// running (its action, such as a click on "取消").
+class CommandWatch : public QObject {
+ public:
+  // `act` comes at the `at_look`th look at the running command (the first comes at its start).
+  CommandWatch(TForm1& form, std::function<void()> act, int at_look = 1)
+      : form_(form), act_(std::move(act)), at_look_(at_look) {
+    // At every turn of the event loop, so that the first look comes with the command's first tick.
+    poll_.setInterval(0);
+    connect(&poll_, &QTimer::timeout, this, [this] { Look(); });
+    poll_.start();
+  }
+
+  bool acted = false;
+  bool memos_read_only = true;
+  bool commands_disabled = true;
+  bool progress_shown = false;
+
+ private:
+  void Look() {
+    auto* button3 = form_.findChild<QPushButton*>(QStringLiteral("Button3"));
+    if (button3->isEnabled()) return;  // no command running
+    for (const char* name : {"Memo1", "Memo2"}) {
+      memos_read_only &= form_.findChild<TMemo*>(QString::fromLatin1(name))->isReadOnly();
+    }
+    commands_disabled &= !form_.findChild<QPushButton*>(QStringLiteral("Button4"))->isEnabled();
+    for (QAction* action : form_.findChildren<QAction*>()) {
+      if (action->text() == QStringLiteral("加密文件…")) commands_disabled &= !action->isEnabled();
+    }
+    progress_shown |= form_.findChild<QProgressBar*>(QStringLiteral("Progress"))->isVisible();
+    if (!acted && act_ && ++looks_ == at_look_) {
+      acted = true;
+      act_();
+    }
+  }
+
+  TForm1& form_;
+  std::function<void()> act_;
+  int at_look_;
+  int looks_ = 0;
+  QTimer poll_;
+};
+
+}  // namespace
+
+class LongWorkTest : public QObject {
+  Q_OBJECT
+
+ private:
+  std::unique_ptr<TForm1> form;
+  std::unique_ptr<QTemporaryDir> folder;
+
+  TMemo* Memo(const char* name) const { return form->findChild<TMemo*>(QString::fromLatin1(name)); }
+  QAction* Action(const QString& text) const {
+    for (QAction* action : form->findChildren<QAction*>()) {
+      if (action->text() == text) return action;
+    }
+    qFatal("no action %s", qPrintable(text));
+  }
+  QPushButton* Button(const char* name) const {
+    return form->findChild<QPushButton*>(QString::fromLatin1(name));
+  }
+  QStatusBar* Strip() const { return form->findChild<QStatusBar*>(QStringLiteral("StatusBar1")); }
+  QString Path(const QString& name) const { return folder->filePath(name); }
+  void DropFile(const QString& path) {
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(path)});
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(Memo("Memo2")->viewport(), &enter);
+    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(Memo("Memo2")->viewport(), &drop);
+    QCoreApplication::processEvents();
+  }
+  void ClickCancel() { form->findChild<QPushButton*>(QStringLiteral("Cancel"))->click(); }
+
+ private slots:
+  void init() {
+    folder = std::make_unique<QTemporaryDir>();
+    QVERIFY(folder->isValid());
+    form = std::make_unique<TForm1>();
+    form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+  }
+  void cleanup() {
+    form.reset();
+    folder.reset();
+  }
+
+  // A pipe would block the reader until someone writes to it, /dev/zero never ends, a folder has
+  // no bytes: each is refused by name before anything is opened.
+  void filesThatAreNotRegularAreRefusedAtOnce_data() {
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("kind");
+    for (const QString& command : {QStringLiteral("drop"), QStringLiteral("加密文件并另存为…"),
+                                   QStringLiteral("解密文件并另存为…")}) {
+      QTest::addRow("named pipe, %s", qPrintable(command)) << command << "pipe";
+      QTest::addRow("device, %s", qPrintable(command)) << command << "device";
+    }
+    // The file dialogs open a folder rather than choose it.
+    QTest::addRow("folder, drop") << QStringLiteral("drop") << "folder";
+  }
+  void filesThatAreNotRegularAreRefusedAtOnce() {
+    QFETCH(QString, command);
+    QFETCH(QString, kind);
+    QString path;
+    QString reason;
+    if (kind == QStringLiteral("pipe")) {
+      path = Path(QStringLiteral("pipe"));
+      QCOMPARE(mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+      reason = QStringLiteral("这是一个命名管道，不是普通文件");
+    } else if (kind == QStringLiteral("device")) {
+      path = QStringLiteral("/dev/zero");
+      reason = QStringLiteral("这是一个设备，不是普通文件");
+    } else {
+      path = Path(QStringLiteral("folder"));
+      QVERIFY(QDir(folder->path()).mkdir(QStringLiteral("folder")));
+      reason = QStringLiteral("这是一个文件夹，不是文件");
+    }
+    Memo("Memo1")->SetExactText(u"one");
+    Memo("Memo2")->SetExactText(u"two");
+    const Dialogs seen = RunWithDialogs(
+        [&] {
+          if (command == QStringLiteral("drop")) {
+            DropFile(path);
+          } else {
+            Action(command)->trigger();
+          }
+        },
+        path);
+    QCOMPARE(seen.boxes.size(), 1);
+    QCOMPARE(seen.boxes[0].text,
+             QStringLiteral("无法读取文件“%1”：%2").arg(QFileInfo(path).fileName(), reason));
+    QCOMPARE(Memo("Memo1")->ExactText(), QStringLiteral("one"));
+    QCOMPARE(Memo("Memo2")->ExactText(), QStringLiteral("two"));
+    QCOMPARE(QDir(folder->path()).entryList(QDir::Files), QStringList());
+  }
+
+  // A file whose Base64 text the memo can't hold is offered as a file instead; the memos stay.
+  void aFileBeyondTheMemosLimitIsOfferedAsAFile() {
+    const QByteArray bytes = RandomBytes(3000);
+    Write(Path(QStringLiteral("big.bin")), bytes);
+    Memo("Memo2")->SetCharacterLimit(2000);
+    Memo("Memo1")->SetExactText(u"one");
+    Memo("Memo2")->SetExactText(u"two");
+
+    // Declined, nothing changes.
+    const auto declined = CaptureMessageBox([&] { DropFile(Path(QStringLiteral("big.bin"))); });
+    QVERIFY(declined.has_value());
+    QCOMPARE(declined->icon, QMessageBox::Question);
+    QVERIFY2(declined->text.startsWith(QStringLiteral("文本过大：文本框最多容纳 2,000 个字符")),
+             qPrintable(declined->text));
+    QCOMPARE(Memo("Memo2")->ExactText(), QStringLiteral("two"));
+
+    // Taken, the Base64 text goes into the file chosen.
+    const QString target = Path(QStringLiteral("big.b64"));
+    const Dialogs taken =
+        RunWithDialogs([&] { DropFile(Path(QStringLiteral("big.bin"))); }, target);
+    QCOMPARE(QFileInfo(taken.proposed).fileName(), QStringLiteral("big.bin.b64"));
+    QCOMPARE(Contents(target), Base64Of(bytes).toLatin1());
+    QCOMPARE(Memo("Memo1")->ExactText(), QStringLiteral("one"));
+    QCOMPARE(Memo("Memo2")->ExactText(), QStringLiteral("two"));
+  }
+
+  // Every road into a memo keeps the limit, with a message and the memo as it was.
+  void commandsAndPastesKeepTheLimit() {
+    Memo("Memo1")->SetExactText(QString(3000, u'x'));
+    Memo("Memo2")->SetExactText(u"two");
+    Memo("Memo2")->SetCharacterLimit(2000);
+    const auto encoded = CaptureMessageBox([&] {
+      QMetaObject::invokeMethod(Button("Button3"), "click", Qt::QueuedConnection);
+      QCoreApplication::processEvents();
+    });
+    QVERIFY(encoded.has_value());
+    QVERIFY2(encoded->text.startsWith(QStringLiteral("文本过大")), qPrintable(encoded->text));
+    QCOMPARE(Memo("Memo2")->ExactText(), QStringLiteral("two"));
+
+    QApplication::clipboard()->setText(QString(2500, u'y'));
+    const auto pasted = CaptureMessageBox([&] {
+      QMetaObject::invokeMethod(Memo("Memo2"), "paste", Qt::QueuedConnection);
+      QCoreApplication::processEvents();
+    });
+    QVERIFY(pasted.has_value());
+    QVERIFY2(pasted->text.startsWith(QStringLiteral("文本过大")), qPrintable(pasted->text));
+    QCOMPARE(Memo("Memo2")->ExactText(), QStringLiteral("two"));
+  }
+
+  // A cancel, whenever it comes, leaves both memos and every file exactly as they were.
+  void aCancelLeavesEverythingAsItWas_data() {
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<bool>("by_escape");
+    QTest::addColumn<int>("at_look");
+    for (const char* command : {"加密", "解密", "paste", "加密文件…", "将解密结果另存为…",
+                                "加密文件并另存为…", "解密文件并另存为…"}) {
+      QTest::addRow("%s, 取消 at once", command) << QString::fromUtf8(command) << false << 1;
+    }
+    // Once the memo is being filled anew, past the point where the old text is kept for undo.
+    for (const char* command : {"加密", "解密", "paste", "加密文件…"}) {
+      QTest::addRow("%s, 取消 later", command) << QString::fromUtf8(command) << false << 3;
+    }
+    QTest::addRow("加密, Esc") << QStringLiteral("加密") << true << 1;
+    QTest::addRow("加密文件…, Esc") << QStringLiteral("加密文件…") << true << 3;
+  }
+  void aCancelLeavesEverythingAsItWas() {
+    QFETCH(QString, command);
+    QFETCH(bool, by_escape);
+    QFETCH(int, at_look);
+    const QByteArray bytes = RandomBytes(kLongBytes);
+    const QString base64 = Base64Of(bytes);
+    Write(Path(QStringLiteral("in.bin")), bytes);
+    Write(Path(QStringLiteral("in.b64")), base64.toLatin1());
+    Write(Path(QStringLiteral("out.bin")), "old contents");
+    const QString text1 = command == QStringLiteral("加密") ? LongText() : QStringLiteral("one");
+    const QString text2 = command == QStringLiteral("加密") ? QStringLiteral("two") : base64;
+    Memo("Memo1")->SetExactText(text1);
+    Memo("Memo2")->SetExactText(text2);
+    QApplication::clipboard()->setText(LongText());
+    const QStringList files = QDir(folder->path()).entryList(QDir::Files);
+    const int undo_steps1 = Memo("Memo1")->document()->availableUndoSteps();
+    const int undo_steps2 = Memo("Memo2")->document()->availableUndoSteps();
+
+    CommandWatch watch(
+        *form,
+        [&] {
+          if (by_escape) {
+            QTest::keyClick(form.get(), Qt::Key_Escape);
+          } else {
+            ClickCancel();
+          }
+        },
+        at_look);
+    const QString target = Path(QStringLiteral("out.bin"));
+    RunWithFileDialogs(
+        [&] {
+          if (command == QStringLiteral("加密")) {
+            Button("Button3")->click();
+          } else if (command == QStringLiteral("解密")) {
+            Button("Button4")->click();
+          } else if (command == QStringLiteral("paste")) {
+            Memo("Memo2")->paste();
+          } else {
+            Action(command)->trigger();
+          }
+        },
+        command.startsWith(QStringLiteral("加密文件"))
+            ? QStringList{Path(QStringLiteral("in.bin")), target}
+        : command.startsWith(QStringLiteral("解密文件"))
+            ? QStringList{Path(QStringLiteral("in.b64")), target}
+            : QStringList{target});
+    QVERIFY(watch.acted);
+    QVERIFY(Memo("Memo1")->ExactText() == text1);
+    QVERIFY(Memo("Memo2")->ExactText() == text2);
+    QCOMPARE(Contents(Path(QStringLiteral("out.bin"))), QByteArray("old contents"));
+    QCOMPARE(QDir(folder->path()).entryList(QDir::Files), files);
+    // Cancelled before the memo began to fill anew, its undo history is as it was too. (Once a
+    // large text fills it anew, Qt's history has gone, as it goes when such a text comes in.)
+    if (at_look == 1) {
+      QCOMPARE(Memo("Memo1")->document()->availableUndoSteps(), undo_steps1);
+      QCOMPARE(Memo("Memo2")->document()->availableUndoSteps(), undo_steps2);
+    }
+  }
+
+  // While a command runs the window answers: its memos are read-only, the other commands
+  // disabled, progress shows, and 退出 cancels the command and closes the window.
+  void theWindowAnswersWhileACommandRuns() {
+    const QByteArray bytes = RandomBytes(4 * kLongBytes);
+    Write(Path(QStringLiteral("in.bin")), bytes);
+    Memo("Memo2")->SetExactText(u"two");
+    CommandWatch watch(*form, {});
+    RunWithDialogs([&] { DropFile(Path(QStringLiteral("in.bin"))); }, QString());
+    QVERIFY(watch.memos_read_only);
+    QVERIFY(watch.commands_disabled);
+    QVERIFY(watch.progress_shown);
+    QVERIFY(Memo("Memo2")->ExactText() == Base64Of(bytes));
+    QVERIFY(!Memo("Memo2")->isReadOnly());
+    QVERIFY(Button("Button3")->isEnabled());
+    QVERIFY(!form->findChild<QProgressBar*>(QStringLiteral("Progress"))->isVisible());
+
+    Memo("Memo1")->SetExactText(LongText());
+    CommandWatch exit(*form, [&] { Button("Button1")->click(); });
+    Button("Button3")->click();
+    QVERIFY(exit.acted);
+    QTRY_VERIFY(!form->isVisible());
+  }
+
+  // Both ways, in every format, byte for byte; wrappers are read as 解密 reads them.
+  void fileConversionsAreByteForByte_data() {
+    QTest::addColumn<bool>("url_safe");
+    QTest::addColumn<bool>("lined");
+    QTest::newRow("standard, lined") << false << true;
+    QTest::newRow("standard, one line") << false << false;
+    QTest::newRow("URL-safe, lined") << true << true;
+    QTest::newRow("URL-safe, one line") << true << false;
+  }
+  void fileConversionsAreByteForByte() {
+    QFETCH(bool, url_safe);
+    QFETCH(bool, lined);
+    if (Action(QStringLiteral("URL 安全字母表（- _）"))->isChecked() != url_safe)
+      Action(QStringLiteral("URL 安全字母表（- _）"))->trigger();
+    if (Action(QStringLiteral("每 76 个字符换行"))->isChecked() != lined)
+      Action(QStringLiteral("每 76 个字符换行"))->trigger();
+    const codec::Base64Format format{
+        lined ? codec::Base64Format::Lines::Every76 : codec::Base64Format::Lines::Unwrapped,
+        url_safe ? codec::Base64Format::Alphabet::UrlSafe
+                 : codec::Base64Format::Alphabet::Standard};
+    for (const QByteArray& bytes : {QByteArray(), QByteArray("\0", 1), RandomBytes(3'000'017)}) {
+      Write(Path(QStringLiteral("in.bin")), bytes);
+      const Dialogs encoded =
+          RunWithFileDialogs([&] { Action(QStringLiteral("加密文件并另存为…"))->trigger(); },
+                             {Path(QStringLiteral("in.bin")), Path(QStringLiteral("in.b64"))});
+      QCOMPARE(encoded.proposed, Path(QStringLiteral("in.bin.b64")));
+      QCOMPARE(encoded.boxes.size(), 0);
+      QCOMPARE(Contents(Path(QStringLiteral("in.b64"))), Base64Of(bytes, format).toLatin1());
+      const Dialogs decoded =
+          RunWithFileDialogs([&] { Action(QStringLiteral("解密文件并另存为…"))->trigger(); },
+                             {Path(QStringLiteral("in.b64")), Path(QStringLiteral("out.bin"))});
+      QCOMPARE(decoded.boxes.size(), 0);
+      QCOMPARE(Contents(Path(QStringLiteral("out.bin"))), bytes);
+      QCOMPARE(Memo("Memo1")->ExactText(), QString());
+      QCOMPARE(Memo("Memo2")->ExactText(), QString());
+      for (const char* name : {"in.b64", "out.bin"})
+        QVERIFY(QFile::remove(Path(name)));
+    }
+  }
+
+  // PEM in, DER out, named by its label; a private key is readable by its owner only, through
+  // the conversion and through "将解密结果另存为…" alike, even over a file others could read.
+  void pemDecodesToDerAndKeysStayPrivate() {
+    const QByteArray der = QByteArray::fromHex("3082010a0201003010") + RandomBytes(300);
+    const QString body = Base64Of(der);
+    Write(Path(QStringLiteral("cert.pem")),
+          ("-----BEGIN CERTIFICATE-----\n" + body + "\n-----END CERTIFICATE-----\n").toLatin1());
+    const Dialogs certificate =
+        RunWithFileDialogs([&] { Action(QStringLiteral("解密文件并另存为…"))->trigger(); },
+                           {Path(QStringLiteral("cert.pem")), Path(QStringLiteral("cert.der"))});
+    QCOMPARE(QFileInfo(certificate.proposed).fileName(), QStringLiteral("解密结果.cer"));
+    QCOMPARE(Contents(Path(QStringLiteral("cert.der"))), der);
+    QVERIFY(QFileInfo(Path(QStringLiteral("cert.der"))).permissions() & QFile::ReadOther);
+
+    const QString key =
+        QStringLiteral("-----BEGIN PRIVATE KEY-----\n") + body + "\n-----END PRIVATE KEY-----\n";
+    Write(Path(QStringLiteral("key.pem")), key.toLatin1());
+    for (const QString& name : {QStringLiteral("key.der"), QStringLiteral("saved.der")}) {
+      Write(Path(name), "readable by all");
+      QVERIFY(QFile::setPermissions(
+          Path(name), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther));
+    }
+    RunWithFileDialogs([&] { Action(QStringLiteral("解密文件并另存为…"))->trigger(); },
+                       {Path(QStringLiteral("key.pem")), Path(QStringLiteral("key.der"))});
+    Memo("Memo2")->SetExactText(key);
+    RunWithDialogs([&] { Action(QStringLiteral("将解密结果另存为…"))->trigger(); },
+                   Path(QStringLiteral("saved.der")));
+    for (const QString& name : {QStringLiteral("key.der"), QStringLiteral("saved.der")}) {
+      QCOMPARE(Contents(Path(name)), der);
+      const QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup |
+                                        QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
+      QCOMPARE(QFileInfo(Path(name)).permissions() & others, QFile::Permissions());
+    }
+  }
+
+  // A message longer than the strip ends in "…"; the tooltip keeps it whole.
+  void longMessagesAreElidedInTheStrip() {
+    const QString name = QString(70, u'长') + QStringLiteral(".bin");
+    Write(Path(name), "abc");
+    DropFile(Path(name));
+    const QString whole = Strip()->toolTip();
+    QVERIFY2(whole.startsWith(QStringLiteral("已加密文件 ") + name), qPrintable(whole));
+    QVERIFY2(Strip()->currentMessage().endsWith(u'…'), qPrintable(Strip()->currentMessage()));
+    QVERIFY(whole.startsWith(Strip()->currentMessage().chopped(1)));
+  }
+};
+
+int main(int argc, char** argv) {
+  Application application(argc, argv);
+  Application::SetTitle(QStringLiteral("Quorvane"));
+  LongWorkTest test;
+  return QTest::qExec(&test, argc, argv);
+}
+
+#include "long_work_test.moc"
