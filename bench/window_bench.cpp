@@ -9,17 +9,25 @@
 // memory each case added, against the UTF-16 size of the text it puts into a memo (or, for a save,
 // takes out of one), and the minor page faults of a round: first touches of fresh memory, which
 // cost more than the work itself on some machines.
+//
+// The large cases: 加密文件 of a 100 MB file against the stock memo showing its Base64 text, with
+// the longest the event loop went without a turn while it ran and when its progress first showed;
+// and file to file conversion of 1 GB each way against `cp` of the same file and GNU `base64`, run
+// in the same process one after the other, with the peak memory each added.
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
 #include <sys/resource.h>
 #include <QApplication>
 #include <QClipboard>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTextBlock>
+#include <QTimer>
 #include <cstdio>
 #include <memory>
 
@@ -34,6 +42,7 @@
 #include "Memo.h"
 #include "Unit1.h"
 #include "base64.h"
+#include "base64_stream.h"
 
 namespace {
 
@@ -70,9 +79,9 @@ QString Encoded(const QString& text) {
 
 constexpr qsizetype kFileBytes = 10'000'000;
 
-// 10 MB of bytes that are no text: what a photo or an archive holds, as far as Base64 can tell.
-QByteArray FileBytes() {
-  QByteArray bytes(kFileBytes, Qt::Uninitialized);
+// Bytes that are no text: what a photo or an archive holds, as far as Base64 can tell.
+QByteArray FileBytes(qsizetype length = kFileBytes) {
+  QByteArray bytes(length, Qt::Uninitialized);
   std::uint32_t state = 12345;
   for (char& byte : bytes) {
     state = state * 1664525 + 1013904223;
@@ -81,8 +90,8 @@ QByteArray FileBytes() {
   return bytes;
 }
 
-QString FileBase64() {
-  const QByteArray bytes = FileBytes();
+QString FileBase64(qsizetype length = kFileBytes) {
+  const QByteArray bytes = FileBytes(length);
   return QString::fromStdU16String(codec::EncodeBase64Bytes(
       std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), {}));
 }
@@ -301,9 +310,145 @@ void KeystrokeInParagraph(benchmark::State& state) {
   }
 }
 
+constexpr qsizetype kLargeFileBytes = 100'000'000;
+constexpr qsizetype kHugeFileBytes = 1'000'000'000;
+
+// A file of `length` bytes in the bench's folder, written once.
+QString BenchFile(const QString& name, qsizetype length) {
+  const QString path = Folder().filePath(name);
+  if (QFileInfo(path).size() == length) return path;
+  QFile file(path);
+  if (!file.open(QIODevice::WriteOnly)) return {};
+  const QByteArray block = FileBytes(1 << 20);
+  for (qsizetype written = 0; written < length; written += block.size()) {
+    file.write(block.constData(), std::min<qsizetype>(block.size(), length - written));
+  }
+  return path;
+}
+
+// The 1 GB file's Base64 text, written once.
+QString HugeBase64File() {
+  const QString path = Folder().filePath(QStringLiteral("huge.b64"));
+  if (!QFileInfo::exists(path)) {
+    const QString source = BenchFile(QStringLiteral("huge.bin"), kHugeFileBytes);
+    std::system(qPrintable(QStringLiteral("base64 -w 76 '%1' > '%2'").arg(source, path)));
+  }
+  return path;
+}
+
+// Watches the event loop while a command runs: the longest time between two of its turns, and
+// when the progress bar first showed.
+class LoopWatch {
+ public:
+  explicit LoopWatch(QWidget& form)
+      : progress_(form.findChild<QProgressBar*>(QStringLiteral("Progress"))) {
+    turns_.setInterval(0);
+    QObject::connect(&turns_, &QTimer::timeout, [this] { Turn(); });
+  }
+  void Start() {
+    clock_.start();
+    last_ = 0;
+    turns_.start();
+  }
+  void Stop() {
+    Turn();
+    turns_.stop();
+  }
+  double longest_gap_ms = 0;
+  double progress_ms = -1;
+
+ private:
+  void Turn() {
+    const double now = static_cast<double>(clock_.nsecsElapsed()) / 1e6;
+    longest_gap_ms = std::max(longest_gap_ms, now - last_);
+    last_ = now;
+    if (progress_ms < 0 && progress_->isVisible()) progress_ms = now;
+  }
+
+  QProgressBar* progress_;
+  QTimer turns_;
+  QElapsedTimer clock_;
+  double last_ = 0;
+};
+
+void LargeFileYardstick(benchmark::State& state) {
+  ShowInStockMemo(state, FileBase64(kLargeFileBytes));
+}
+
+void EncodeLargeFile(benchmark::State& state) {
+  Window& w = TheWindow();
+  const QString path = BenchFile(QStringLiteral("large.bin"), kLargeFileBytes);
+  auto* files = w.form.findChild<TFileActions*>();
+  LoopWatch watch(w.form);
+  const qsizetype length =
+      static_cast<qsizetype>(codec::EncodedLength(static_cast<std::size_t>(kLargeFileBytes)));
+  Measure(state, w.memo2, length, [&] {
+    watch.Start();
+    files->EncodeFile(path);
+    watch.Stop();
+  });
+  state.counters["longest_gap_ms"] = watch.longest_gap_ms;
+  state.counters["progress_ms"] = watch.progress_ms;
+  if (w.memo2->ExactLength() != length) state.SkipWithError("encoded text differs");
+  Empty(w.memo2);
+}
+
+// A shell command on the bench's files, as a yardstick.
+void Command(benchmark::State& state, const QString& command) {
+  Measure(state, nullptr, 0, [&] {
+    if (std::system(qPrintable(command)) != 0) state.SkipWithError("command failed");
+  });
+}
+
+void CopyYardstick(benchmark::State& state) {
+  const QString source = BenchFile(QStringLiteral("huge.bin"), kHugeFileBytes);
+  Command(state, QStringLiteral("cp '%1' '%2'").arg(source, Folder().filePath("copy.bin")));
+}
+
+// The same copy made durable, as the program's saves are: they put a file in place only once it
+// is on the disk.
+void SyncedCopyYardstick(benchmark::State& state) {
+  const QString source = BenchFile(QStringLiteral("huge.bin"), kHugeFileBytes);
+  const QString copy = Folder().filePath("copy.bin");
+  Command(state, QStringLiteral("cp '%1' '%2' && sync '%2'").arg(source, copy));
+}
+
+void Base64EncodeYardstick(benchmark::State& state) {
+  const QString source = BenchFile(QStringLiteral("huge.bin"), kHugeFileBytes);
+  Command(state, QStringLiteral("base64 '%1' > '%2'").arg(source, Folder().filePath("gnu.b64")));
+}
+
+void Base64DecodeYardstick(benchmark::State& state) {
+  Command(
+      state,
+      QStringLiteral("base64 -d '%1' > '%2'").arg(HugeBase64File(), Folder().filePath("gnu.bin")));
+}
+
+void EncodeFileToFile(benchmark::State& state) {
+  const QString source = BenchFile(QStringLiteral("huge.bin"), kHugeFileBytes);
+  const QString target = Folder().filePath(QStringLiteral("ours.b64"));
+  auto* files = TheWindow().form.findChild<TFileActions*>();
+  Measure(state, nullptr, 0, [&] { files->EncodeFileToFile(source, target); });
+  if (QFileInfo(target).size() !=
+      static_cast<qint64>(codec::EncodedLength(static_cast<std::size_t>(kHugeFileBytes)))) {
+    state.SkipWithError("encoded size differs");
+  }
+}
+
+void DecodeFileToFile(benchmark::State& state) {
+  const QString source = HugeBase64File();
+  const QString target = Folder().filePath(QStringLiteral("ours.bin"));
+  auto* files = TheWindow().form.findChild<TFileActions*>();
+  Measure(state, nullptr, 0, [&] { files->DecodeFileToFile(source, target); });
+  if (QFileInfo(target).size() != kHugeFileBytes) state.SkipWithError("decoded size differs");
+}
+
 constexpr const char* kTextYardstick = "Yardstick/stock-memo-lined";
 constexpr const char* kFileYardstick = "Yardstick/stock-memo-file";
 constexpr const char* kRepeatedYardstick = "Yardstick/stock-memo-lined-repeated";
+constexpr const char* kLargeFileYardstick = "Yardstick/stock-memo-file-100MB";
+constexpr const char* kCopyYardstick = "Yardstick/cp-1GB";
+constexpr const char* kSyncedCopyYardstick = "Yardstick/cp-sync-1GB";
 
 // Prints the usual table, then each case's time as a ratio to its yardstick's.
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -320,6 +465,10 @@ class RatioReporter : public benchmark::ConsoleReporter {
       if (peak != run.counters.end()) row.peak_x_text = peak->second.value;
       const auto faults = run.counters.find("minor_faults");
       if (faults != run.counters.end()) row.minor_faults = faults->second.value;
+      for (const char* counter : {"peak_MB", "longest_gap_ms", "progress_ms"}) {
+        const auto found = run.counters.find(counter);
+        if (found != run.counters.end()) row.extra[counter] = found->second.value;
+      }
     }
   }
   void Finalize() override {
@@ -327,6 +476,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
     std::printf("\n%-36s %10s %12s %14s %14s\n", "case", "ms", "x yardstick", "peak x text",
                 "minor faults");
     for (const auto& [name, row] : rows_) {
+      if (IsLarge(name)) continue;
       // The file commands are measured against the stock memo showing the file's Base64, the
       // repeated rounds against the stock memo's repeated rounds.
       const char* const own = name.rfind("File/", 0) == 0       ? kFileYardstick
@@ -336,6 +486,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
       std::printf("%-36s %10.1f %12.4f %14.2f %14.0f\n", name.c_str(), row.seconds * 1e3,
                   yardstick > 0 ? row.seconds / yardstick : 0.0, row.peak_x_text, row.minor_faults);
     }
+    PrintLarge();
   }
 
  private:
@@ -343,7 +494,38 @@ class RatioReporter : public benchmark::ConsoleReporter {
     double seconds = 0;
     double peak_x_text = 0;
     double minor_faults = 0;
+    std::map<std::string, double> extra;
   };
+
+  static bool IsLarge(const std::string& name) {
+    return name.rfind("FileToFile/", 0) == 0 || name.rfind("File100MB/", 0) == 0;
+  }
+
+  // The large cases, each against its yardstick and, for the conversions, GNU base64 too.
+  void PrintLarge() {
+    std::printf("\n%-24s %9s %12s %9s %10s %9s %9s %15s %12s\n", "large case", "ms", "x yardstick",
+                "x cp", "x cp+sync", "x base64", "peak MB", "longest gap ms", "progress ms");
+    const auto ratio = [this](double seconds, const char* yardstick) {
+      const double base = rows_[yardstick].seconds;
+      return base > 0 ? seconds / base : 0.0;
+    };
+    for (const auto& [name, row] : rows_) {
+      if (!IsLarge(name)) continue;
+      const auto extra = [&row](const char* counter) {
+        const auto found = row.extra.find(counter);
+        return found == row.extra.end() ? 0.0 : found->second;
+      };
+      const bool conversion = name.rfind("FileToFile/", 0) == 0;
+      const char* gnu = name.find("encode") != std::string::npos ? "Yardstick/base64-encode-1GB"
+                                                                 : "Yardstick/base64-decode-1GB";
+      std::printf("%-24s %9.1f %12.3f %9.3f %10.3f %9.3f %9.1f %15.1f %12.1f\n", name.c_str(),
+                  row.seconds * 1e3, conversion ? 0.0 : ratio(row.seconds, kLargeFileYardstick),
+                  conversion ? ratio(row.seconds, kCopyYardstick) : 0.0,
+                  conversion ? ratio(row.seconds, kSyncedCopyYardstick) : 0.0,
+                  conversion ? ratio(row.seconds, gnu) : 0.0, extra("peak_MB"),
+                  extra("longest_gap_ms"), extra("progress_ms"));
+    }
+  }
   std::map<std::string, Row> rows_;
 };
 
@@ -372,6 +554,14 @@ int main(int argc, char** argv) {
   add(kFileYardstick, FileYardstick, 3);
   add("File/encode", EncodeFile, 3);
   add("File/save-decoded", SaveDecoded, 3);
+  add(kLargeFileYardstick, LargeFileYardstick, 1);
+  add("File100MB/encode", EncodeLargeFile, 1);
+  add(kCopyYardstick, CopyYardstick, 3);
+  add(kSyncedCopyYardstick, SyncedCopyYardstick, 3);
+  add("Yardstick/base64-encode-1GB", Base64EncodeYardstick, 1);
+  add("Yardstick/base64-decode-1GB", Base64DecodeYardstick, 1);
+  add("FileToFile/encode-1GB", EncodeFileToFile, 3);
+  add("FileToFile/decode-1GB", DecodeFileToFile, 3);
   benchmark::Initialize(&argc, argv);
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -5,6 +5,7 @@
 #include <QMimeDatabase>
 
 #include "CodecViews.h"
+#include "NumberText.h"
 
 QMimeType ContentType(std::span<const std::uint8_t> head, const codec::Base64Wrappers& wrappers) {
   const QMimeDatabase database;
@@ -21,10 +22,7 @@ QString TypeDescription(const QMimeType& type) {
 }
 
 QString ByteCountText(std::size_t count) {
-  QString digits = QString::number(count);
-  for (qsizetype at = digits.size() - 3; at > 0; at -= 3)
-    digits.insert(at, u' ');
-  return digits + QStringLiteral(" 字节");
+  return GroupedDigits(static_cast<qint64>(count)) + QStringLiteral(" 字节");
 }
 
 QString BytesDescription(const QMimeType& type, std::size_t count) {

@@ -26,7 +26,6 @@
 #include "RegularFile.h"
 #include "SafeSave.h"
 #include "Unit1.h"
-#include "WaitCursor.h"
 #include "base64_stream.h"
 #include "private_key.h"
 
@@ -100,11 +99,11 @@ TFileActions::TFileActions(QWidget* window, TMemo* base64_memo, const TChoices* 
   connect(copy_data_uri_, &QAction::triggered, this, &TFileActions::CopyAsDataUri);
   connect(encode_file_to_file_, &QAction::triggered, this, [this] {
     const QString source = ChooseFile(QFileDialog::AcceptOpen, QStringLiteral("加密文件并另存为"));
-    if (!source.isEmpty()) EncodeFileToFile(source);
+    if (!source.isEmpty()) EncodeFileToChosenFile(source);
   });
   connect(decode_file_to_file_, &QAction::triggered, this, [this] {
     const QString source = ChooseFile(QFileDialog::AcceptOpen, QStringLiteral("解密文件并另存为"));
-    if (!source.isEmpty()) DecodeFileToFile(source);
+    if (!source.isEmpty()) DecodeFileToChosenFile(source);
   });
 }
 
@@ -189,63 +188,78 @@ void TFileActions::OfferEncodingToFile(const QString& path, const QString& why) 
                   QMessageBox::Yes | QMessageBox::Cancel, window_);
   box.button(QMessageBox::Yes)->setText(QStringLiteral("写入文件…"));
   box.setDefaultButton(QMessageBox::Yes);
-  if (box.exec() == QMessageBox::Yes) EncodeFileToFile(path);
+  if (box.exec() == QMessageBox::Yes) EncodeFileToChosenFile(path);
 }
 
-void TFileActions::EncodeFileToFile(const QString& source) {
+void TFileActions::EncodeFileToChosenFile(const QString& source) {
   QFile file;
-  const std::optional<qint64> size = OpenSource(source, file);
-  if (!size) return;
-  const QString name = QFileInfo(source).fileName();
+  if (!OpenSource(source, file)) return;
   const QString target = ChooseFile(QFileDialog::AcceptSave, QStringLiteral("将 Base64 文本另存为"),
-                                    name + QStringLiteral(".b64"));
-  if (target.isEmpty()) return;
-  ConversionResult result;
-  const codec::Base64Format format = choices_->Format();
-  Convert(QStringLiteral("正在加密文件 %1…").arg(name), *size, target, result,
-          [&] { return EncodeFileInto(file, source, target, format, *runner_, result); });
+                                    QFileInfo(source).fileName() + QStringLiteral(".b64"));
+  if (!target.isEmpty()) EncodeFileToFile(source, target);
 }
 
-void TFileActions::DecodeFileToFile(const QString& source) {
+void TFileActions::DecodeFileToChosenFile(const QString& source) {
   QFile file;
-  const std::optional<qint64> size = OpenSource(source, file);
-  if (!size) return;
+  if (!OpenSource(source, file)) return;
   codec::Base64Wrappers wrappers;
   const codec::Bytes start = DecodedFileStart(file, choices_->Format().alphabet, &wrappers);
   const QString target =
       ChooseFile(QFileDialog::AcceptSave, QStringLiteral("将解密结果另存为"),
                  QStringLiteral("解密结果.") + FileSuffix(ContentType(Head(start), wrappers)));
-  if (target.isEmpty()) return;
-  ConversionResult result;
-  const codec::Base64Format::Alphabet alphabet = choices_->Format().alphabet;
-  Convert(QStringLiteral("正在解密文件 %1…").arg(QFileInfo(source).fileName()), *size, target,
-          result, [&] { return DecodeFileInto(file, source, target, alphabet, *runner_, result); });
+  if (!target.isEmpty()) DecodeFileToFile(source, target);
 }
 
-void TFileActions::Convert(const QString& doing, qint64 size, const QString& target,
-                           ConversionResult& result, const std::function<bool()>& convert) {
-  const QString name = QFileInfo(target).fileName();
-  try {
-    const bool done = runner_->Run(doing, [&] {
-      runner_->SetTotal(size);
-      return runner_->OffThread(convert);
-    });
-    if (!done) {
-      emit Status(QStringLiteral("已取消：没有写入 %1").arg(name));
-      return;
-    }
-  } catch (const FileRefused& refused) {
-    ShowFailure(refused.Message());
-    return;
-  } catch (const TSaveError& failed) {
-    ShowFailure(failed.Message());
+void TFileActions::EncodeFileToFile(const QString& source, const QString& target) {
+  QFile file;
+  const std::optional<qint64> size = OpenSource(source, file);
+  if (!size) return;
+  const QString name = QFileInfo(source).fileName();
+  const codec::Base64Format format = choices_->Format();
+  ConversionResult result;
+  if (!Convert(QStringLiteral("正在加密文件 %1…").arg(name), *size, target,
+               [&] { return EncodeFileInto(file, source, target, format, *runner_, result); })) {
     return;
   }
-  emit Status(
-      QStringLiteral("已保存 %1（%2）")
-          .arg(name, BytesDescription(ContentType(Head(result.written.head), result.wrappers),
-                                      result.written.count)) +
-      result.note);
+  const QString description =
+      BytesDescription(FileContentType(source, result.written.head), result.written.count);
+  emit Status(QStringLiteral("已将 %1（%2）加密保存为 %3")
+                  .arg(name, description, QFileInfo(target).fileName()) +
+              result.note);
+}
+
+void TFileActions::DecodeFileToFile(const QString& source, const QString& target) {
+  QFile file;
+  const std::optional<qint64> size = OpenSource(source, file);
+  if (!size) return;
+  const codec::Base64Format::Alphabet alphabet = choices_->Format().alphabet;
+  ConversionResult result;
+  if (!Convert(QStringLiteral("正在解密文件 %1…").arg(QFileInfo(source).fileName()), *size, target,
+               [&] { return DecodeFileInto(file, source, target, alphabet, *runner_, result); })) {
+    return;
+  }
+  const QString description = BytesDescription(
+      ContentType(Head(result.written.head), result.wrappers), result.written.count);
+  emit Status(QStringLiteral("已保存 %1（%2）").arg(QFileInfo(target).fileName(), description) +
+              result.note);
+}
+
+bool TFileActions::Convert(const QString& doing, qint64 size, const QString& target,
+                           const std::function<bool()>& convert) {
+  try {
+    if (runner_->Run(doing, [&] {
+          runner_->SetTotal(size);
+          return runner_->OffThread(convert);
+        })) {
+      return true;
+    }
+    emit Status(QStringLiteral("已取消：没有写入 %1").arg(QFileInfo(target).fileName()));
+  } catch (const FileRefused& refused) {
+    ShowFailure(refused.Message());
+  } catch (const TSaveError& failed) {
+    ShowFailure(failed.Message());
+  }
+  return false;
 }
 
 bool TFileActions::ReadDecoded(const std::function<bool(std::span<const std::uint8_t>)>& take,
@@ -350,8 +364,11 @@ void TFileActions::SaveDecodedTo(const QString& path) {
 }
 
 void TFileActions::CopyAsImage() {
-  WaitCursor wait;
-  const QImage image = QImage::fromData(RawBytes(DecodedBytes(nullptr)));
+  QImage image;
+  if (!DecodeOffThread(QStringLiteral("正在解密图像…"),
+                       [&] { image = QImage::fromData(RawBytes(DecodedBytes(nullptr))); })) {
+    return;
+  }
   if (image.isNull()) {
     emit Status(QStringLiteral("解密结果不是可以读取的图像"));
     return;
@@ -361,21 +378,40 @@ void TFileActions::CopyAsImage() {
 }
 
 void TFileActions::CopyAsDataUri() {
-  WaitCursor wait;
-  codec::Base64Wrappers wrappers;
-  const codec::Bytes bytes = DecodedBytes(&wrappers);
+  QString uri;
+  QString type;
   const codec::TextEncoding encoding = choices_->Encoding();
-  const bool text = encoding.ReadsAsText(Head(bytes), bytes.size() <= Head(bytes).size());
-  const QString type =
-      text ? QStringLiteral("text/plain;charset=") + QString::fromStdString(encoding.CharsetName())
-           : ContentType(Head(bytes), wrappers).name();
-  // Data URIs take the standard alphabet on one line, whatever the memo's format.
-  const std::u16string base64 =
-      codec::EncodeBase64Bytes(bytes, {codec::Base64Format::Lines::Unwrapped, {}});
-  QGuiApplication::clipboard()->setText(QStringLiteral("data:") + type +
-                                        QStringLiteral(";base64,") +
-                                        QString::fromStdU16String(base64));
+  if (!DecodeOffThread(QStringLiteral("正在生成 data: URI…"), [&] {
+        codec::Base64Wrappers wrappers;
+        const codec::Bytes bytes = DecodedBytes(&wrappers);
+        const bool text = encoding.ReadsAsText(Head(bytes), bytes.size() <= Head(bytes).size());
+        type = text ? QStringLiteral("text/plain;charset=") +
+                          QString::fromStdString(encoding.CharsetName())
+                    : ContentType(Head(bytes), wrappers).name();
+        // Data URIs take the standard alphabet on one line, whatever the memo's format.
+        const std::u16string base64 =
+            codec::EncodeBase64Bytes(bytes, {codec::Base64Format::Lines::Unwrapped, {}});
+        uri = QStringLiteral("data:") + type + QStringLiteral(";base64,") +
+              QString::fromStdU16String(base64);
+      })) {
+    return;
+  }
+  QGuiApplication::clipboard()->setText(uri);
   emit Status(QStringLiteral("已复制 data: URI（%1）").arg(type));
+}
+
+bool TFileActions::DecodeOffThread(const QString& doing, const std::function<void()>& work) {
+  if (runner_->Run(doing, [&] {
+        runner_->SetTotal(memo_->document()->characterCount());
+        return runner_->OffThread([&] {
+          work();
+          return !runner_->Cancelled();
+        });
+      })) {
+    return true;
+  }
+  emit Status(QStringLiteral("已取消"));
+  return false;
 }
 
 QString TFileActions::ChooseFile(QFileDialog::AcceptMode mode, const QString& caption,

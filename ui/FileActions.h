@@ -52,6 +52,9 @@ class TFileActions : public QObject {
   // What "加密文件…" and "将解密结果另存为…" do once the file is chosen.
   void EncodeFile(const QString& path);
   void SaveDecodedTo(const QString& path);
+  // What "加密文件并另存为…" and "解密文件并另存为…" do once both files are chosen.
+  void EncodeFileToFile(const QString& source, const QString& target);
+  void DecodeFileToFile(const QString& source, const QString& target);
   // Enables "复制为图像" when the lower memo's bytes start as an image that Qt reads; called as a
   // context menu opens, so only the start of the text is decoded.
   void UpdateActions();
@@ -66,15 +69,20 @@ class TFileActions : public QObject {
   std::optional<qint64> OpenSource(const QString& path, QFile& file) const;
   // A file too large for the memo: asks whether to write its Base64 text into a file instead.
   void OfferEncodingToFile(const QString& path, const QString& why);
-  // "加密文件并另存为…" and "解密文件并另存为…" once the source file is chosen.
-  void EncodeFileToFile(const QString& source);
-  void DecodeFileToFile(const QString& source);
-  // Runs a file conversion into `target` off the window thread, and says how it ended.
-  void Convert(const QString& doing, qint64 size, const QString& target, ConversionResult& result,
+  // "加密文件并另存为…" and "解密文件并另存为…" once the source file is chosen: they ask for the
+  // target.
+  void EncodeFileToChosenFile(const QString& source);
+  void DecodeFileToChosenFile(const QString& source);
+  // Runs a file conversion into `target` off the window thread; says why not and returns false
+  // when it failed or was cancelled.
+  bool Convert(const QString& doing, qint64 size, const QString& target,
                const std::function<bool()>& convert);
   void SaveDecoded();
   void CopyAsImage();
   void CopyAsDataUri();
+  // Runs `work`, which decodes the lower memo's text, off the window thread with the runner's
+  // progress; false, having said so, when it was cancelled.
+  bool DecodeOffThread(const QString& doing, const std::function<void()>& work);
   // Decodes the lower memo's Base64 text, its wrappers read (`wrappers`, if given, says which),
   // handing the bytes to `take` as they come; `take` returns false to stop, and so does this. The
   // text is read a piece at a time while it holds no wrapper, as nearly every text does; when one

@@ -9,6 +9,7 @@
 #include "MemoLimits.h"
 #include "RegularFile.h"
 #include "SafeSave.h"
+#include "WriteBehind.h"
 #include "base64_files.h"
 #include "private_key.h"
 
@@ -56,13 +57,17 @@ bool EncodeFileInto(QFile& source, const QString& name, const QString& target,
                     ConversionResult& result) {
   TSafeSave save(target);
   codec::Base64FileEncoder encoder(format);
-  const bool read = ReadPieces(source, name, runner, [&](std::span<const std::uint8_t> bytes) {
-    result.written.Add(bytes);
-    save.Write(encoder.Add(bytes));
-    return true;
-  });
-  if (!read) return false;
-  save.Write(encoder.Finish());
+  {
+    WriteBehind writer(save);
+    const bool read = ReadPieces(source, name, runner, [&](std::span<const std::uint8_t> bytes) {
+      result.written.Add(bytes);
+      writer.Write(encoder.Add(bytes));
+      return true;
+    });
+    if (!read) return false;
+    writer.Write(encoder.Finish());
+    writer.Flush();
+  }
   save.Commit();
   result.note = save.Note();
   return true;
@@ -76,18 +81,24 @@ bool DecodeFileInto(QFile& source, const QString& name, const QString& target,
   TSafeSave save(target, codec::IsPrivateKey(start, wrappers) ? TSafeSave::Readers::OwnerOnly
                                                               : TSafeSave::Readers::Usual);
   codec::Base64FileDecoder decoder(alphabet);
-  const bool streamed = ReadPieces(source, name, runner, [&](std::span<const std::uint8_t> text) {
-    if (!decoder.Add(text)) return false;
-    result.written.Add(decoder.Decoded());
-    save.Write(decoder.Decoded());
-    return true;
-  });
+  bool streamed = false;
+  {
+    WriteBehind writer(save);
+    streamed = ReadPieces(source, name, runner, [&](std::span<const std::uint8_t> text) {
+      if (!decoder.Add(text)) return false;
+      result.written.Add(decoder.Decoded());
+      writer.Write(decoder.Decoded());
+      return true;
+    });
+    if (streamed) {
+      decoder.Finish();
+      result.written.Add(decoder.Decoded());
+      writer.Write(decoder.Decoded());
+    }
+    writer.Flush();
+  }
   if (runner.Cancelled()) return false;
-  if (streamed) {
-    decoder.Finish();
-    result.written.Add(decoder.Decoded());
-    save.Write(decoder.Decoded());
-  } else {
+  if (!streamed) {
     // A wrapper: the whole text is read and unwrapped, and what was written goes.
     save.Restart();
     result = {};

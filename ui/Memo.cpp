@@ -215,8 +215,10 @@ TMemo::Replaced TMemo::TakeHeldText() {
   replaced_.reset();
   held.text.text.resize(0);
   held.text.text.reserve(document()->characterCount());
-  ReadDisplayText([&held](QString&& piece) {
+  ReadDisplayText([&](QString&& piece) {
     held.text.text.append(piece);
+    // A long text takes a while to copy: the window goes on answering meanwhile.
+    if (runner_ != nullptr) runner_->Tick();
     return true;
   });
   if (KnownBreaks() != nullptr) {

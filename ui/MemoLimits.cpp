@@ -3,6 +3,8 @@
 #include <QFile>
 #include <QLocale>
 
+#include "NumberText.h"
+
 namespace {
 
 // What a memo spends per character at its peak: the document's buffer, which grows by doubling,
@@ -32,10 +34,9 @@ std::optional<qint64> AvailableMemory() {
 }
 
 void CheckRoomForText(qsizetype characters, qsizetype more, qsizetype limit) {
-  const QLocale locale(QLocale::Chinese, QLocale::China);
   if (characters > limit) {
     throw TextTooLarge(QStringLiteral("文本过大：文本框最多容纳 %1 个字符，这段文本有 %2 个字符")
-                           .arg(locale.toString(limit), locale.toString(characters)));
+                           .arg(GroupedDigits(limit), GroupedDigits(characters)));
   }
   // Small texts need no look: reading what the system has costs more than they do.
   if (more < (qsizetype{1} << 20)) return;

@@ -159,7 +159,6 @@ class TMemo::Writer {
     document.setUndoRedoEnabled(false);
     memo_.stored_characters_ = 0;
     cursor_ = QTextCursor(&document);
-    cursor_.beginEditBlock();
     filling_ = true;
     FillWith(collected_, false);
     collected_ = QString();
@@ -168,14 +167,15 @@ class TMemo::Writer {
   void FillWith(QStringView piece, bool last) {
     const DisplayText& display = display_.Add(piece, last);
     memo_.EnsureMemoryFor(display.text, display.breaks);
+    // One edit of each piece, so that the layout takes the text as it comes, a piece at a time,
+    // and shows it while the rest is still coming, rather than all of it at the end.
+    cursor_.beginEditBlock();
     InsertRuns(cursor_, display.text, display.breaks);
+    cursor_.endEditBlock();
     breaks_.insert(breaks_.end(), display.breaks.begin(), display.breaks.end());
   }
 
-  void EndFilling() {
-    cursor_.endEditBlock();
-    memo_.document()->setUndoRedoEnabled(true);
-  }
+  void EndFilling() { memo_.document()->setUndoRedoEnabled(true); }
 
   TMemo& memo_;
   bool comparing_ = true;

@@ -163,12 +163,28 @@ void TSafeSave::Write(std::span<const std::uint8_t> bytes) {
     if (written < 0) Fail(errno);
     if (written == 0) Fail(EIO);
     bytes = bytes.subspan(static_cast<std::size_t>(written));
+    written_ += written;
   }
+  StartWriteback();
+}
+
+void TSafeSave::StartWriteback() {
+#ifdef __linux__
+  // A large file goes to the disk as it is written rather than all at once in Commit()'s sync,
+  // which then has little left to wait for. Only a hint: what it says is left to the sync.
+  constexpr qint64 kStep = qint64{32} << 20;
+  if (written_ - written_back_ < kStep) return;
+  static_cast<void>(::sync_file_range(file_.handle(), written_back_, written_ - written_back_,
+                                      SYNC_FILE_RANGE_WRITE));
+  written_back_ = written_;
+#endif
 }
 
 void TSafeSave::Restart() {
   if (::ftruncate(file_.handle(), 0) != 0) Fail(errno);
   if (::lseek(file_.handle(), 0, SEEK_SET) != 0) Fail(errno);
+  written_ = 0;
+  written_back_ = 0;
 }
 
 void TSafeSave::Commit() {

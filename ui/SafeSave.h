@@ -71,6 +71,7 @@ class TSafeSave {
   [[noreturn]] void Fail(int error_number);
   void RestrictToOwner(int descriptor);
   void CheckOwnerOnlyAfterCommit();
+  void StartWriteback();
 
   QString path_;
   Readers readers_;
@@ -78,4 +79,7 @@ class TSafeSave {
   bool direct_ = false;
   bool finished_ = false;
   bool permissions_kept_ = true;
+  // Bytes written, and how many of them the disk was asked to take so far.
+  qint64 written_ = 0;
+  qint64 written_back_ = 0;
 };

@@ -118,14 +118,22 @@ void TForm1::Button2Click() {
 }
 
 void TForm1::Button3Click() {
-  runner_->Run(QStringLiteral("正在加密…"), [this] { return Encode(); });
-  ShowStatus();
+  if (runner_->Run(QStringLiteral("正在加密…"), [this] { return Encode(); })) {
+    ShowStatus();
+  } else {
+    const QString cancelled = QStringLiteral("已取消加密：两个文本框都保持原样");
+    ShowMessage(cancelled, cancelled);
+  }
 }
 
 void TForm1::Button4Click() {
   codec::DecodeHints hints;
-  if (!runner_->Run(QStringLiteral("正在解密…"), [&] { return Decode(hints); })) hints = {};
-  ShowStatus(hints);
+  if (runner_->Run(QStringLiteral("正在解密…"), [&] { return Decode(hints); })) {
+    ShowStatus(hints);
+  } else {
+    const QString cancelled = QStringLiteral("已取消解密：两个文本框都保持原样");
+    ShowMessage(cancelled, cancelled);
+  }
 }
 
 bool TForm1::Encode() {

@@ -187,7 +187,7 @@ class LongWorkTest : public QObject {
     const auto declined = CaptureMessageBox([&] { DropFile(Path(QStringLiteral("big.bin"))); });
     QVERIFY(declined.has_value());
     QCOMPARE(declined->icon, QMessageBox::Question);
-    QVERIFY2(declined->text.startsWith(QStringLiteral("文本过大：文本框最多容纳 2,000 个字符")),
+    QVERIFY2(declined->text.startsWith(QStringLiteral("文本过大：文本框最多容纳 2 000 个字符")),
              qPrintable(declined->text));
     QCOMPARE(Memo("Memo2")->ExactText(), QStringLiteral("two"));
 
