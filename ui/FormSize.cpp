@@ -18,7 +18,7 @@ namespace {
 class WaylandFormSize : public QObject {
  public:
   explicit WaylandFormSize(QWidget& window)
-      : QObject(&window), window_(window), formSize_(window.size()) {
+      : QObject(&window), window_(window), form_size_(window.size()) {
     window.setMinimumSize(0, 0);
     window.setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     window.installEventFilter(this);
@@ -27,8 +27,8 @@ class WaylandFormSize : public QObject {
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (watched == &window_ && event->type() == QEvent::Resize && InNormalState() &&
-        window_.size() != formSize_) {
-      window_.resize(formSize_);
+        window_.size() != form_size_) {
+      window_.resize(form_size_);
     }
     return false;
   }
@@ -41,7 +41,7 @@ class WaylandFormSize : public QObject {
   }
 
   QWidget& window_;
-  const QSize formSize_;
+  const QSize form_size_;
 };
 
 bool OnWayland() {

@@ -454,7 +454,8 @@ void TMemo::KeepBlockBounded() {
 }
 
 void TMemo::dragEnterEvent(QDragEnterEvent* event) {
-  if (LocalFiles(event->mimeData()).isEmpty()) {
+  // A read-only memo takes no files: a command is running on the memos.
+  if (LocalFiles(event->mimeData()).isEmpty() || isReadOnly()) {
     QPlainTextEdit::dragEnterEvent(event);
     return;
   }
@@ -462,7 +463,7 @@ void TMemo::dragEnterEvent(QDragEnterEvent* event) {
 }
 
 void TMemo::dragMoveEvent(QDragMoveEvent* event) {
-  if (LocalFiles(event->mimeData()).isEmpty()) {
+  if (LocalFiles(event->mimeData()).isEmpty() || isReadOnly()) {
     QPlainTextEdit::dragMoveEvent(event);
     return;
   }
@@ -471,7 +472,7 @@ void TMemo::dragMoveEvent(QDragMoveEvent* event) {
 
 void TMemo::dropEvent(QDropEvent* event) {
   const QStringList paths = LocalFiles(event->mimeData());
-  if (paths.isEmpty()) {
+  if (paths.isEmpty() || isReadOnly()) {
     QPlainTextEdit::dropEvent(event);
     return;
   }

@@ -299,14 +299,20 @@ class LongWorkTest : public QObject {
     }
   }
 
-  // While a command runs the window answers: its memos are read-only, the other commands
-  // disabled, progress shows, and 退出 cancels the command and closes the window.
+  // While a command runs the window answers: its memos are read-only and take no drop, the other
+  // commands are disabled, progress shows, and 退出 cancels the command and closes the window.
   void theWindowAnswersWhileACommandRuns() {
     const QByteArray bytes = RandomBytes(4 * kLongBytes);
     Write(Path(QStringLiteral("in.bin")), bytes);
+    Write(Path(QStringLiteral("other.bin")), "dropped while busy");
     Memo("Memo2")->SetExactText(u"two");
-    CommandWatch watch(*form, {});
+    CommandWatch watch(*form, [&] { DropFile(Path(QStringLiteral("other.bin"))); });
+    QStringList messages;
+    connect(Strip(), &QStatusBar::messageChanged, this,
+            [&](const QString& message) { messages << message; });
     RunWithDialogs([&] { DropFile(Path(QStringLiteral("in.bin"))); }, QString());
+    QVERIFY2(!messages.join(u'\n').contains(QStringLiteral("other.bin")),
+             qPrintable(messages.join(u'\n')));
     QVERIFY(watch.memos_read_only);
     QVERIFY(watch.commands_disabled);
     QVERIFY(watch.progress_shown);
