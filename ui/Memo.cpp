@@ -239,9 +239,22 @@ void TMemo::Fill(QStringView display, const std::vector<BreakKind>& breaks) {
   doc.clear();
   doc.setUndoRedoEnabled(false);
   QTextCursor cursor(&doc);
-  cursor.beginEditBlock();
-  InsertRuns(cursor, display, breaks);
-  cursor.endEditBlock();
+  // A slice at a time, each ending with a separator, so that while a command runs the window
+  // goes on answering through a long text (as when a cancel puts the old text back).
+  constexpr qsizetype kSlice = qsizetype{1} << 20;
+  std::size_t next_break = 0;
+  for (qsizetype from = 0; from < display.size();) {
+    qsizetype to = display.indexOf(kBlockSeparator, std::min(display.size(), from + kSlice));
+    to = to < 0 ? display.size() : to + 1;
+    const QStringView slice = display.sliced(from, to - from);
+    const auto slice_breaks = static_cast<std::size_t>(slice.count(kBlockSeparator));
+    cursor.beginEditBlock();
+    InsertRuns(cursor, slice, std::span(breaks).subspan(next_break, slice_breaks));
+    cursor.endEditBlock();
+    next_break += slice_breaks;
+    from = to;
+    if (runner_ != nullptr) runner_->Tick();
+  }
   doc.setUndoRedoEnabled(true);
 }
 
@@ -282,7 +295,7 @@ void TMemo::Insert(QTextCursor& cursor, QStringView text, const std::vector<Brea
 }
 
 void TMemo::InsertRuns(QTextCursor& cursor, QStringView text,
-                       const std::vector<BreakKind>& breaks) {
+                       std::span<const BreakKind> breaks) {
   // Every character of one insertText call gets the format it is given, so a run of separators of
   // one kind goes in with a single call. The characters between them get the kind's format too,
   // which is harmless: only separators are read for it.

@@ -31,6 +31,7 @@
 #include <QString>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -157,7 +158,7 @@ class TMemo : public QPlainTextEdit {
   void ReachReplacedFrom(QMenu& menu);
   // Inserts display text at the cursor, a run of separators of one kind at a time.
   static void InsertRuns(QTextCursor& cursor, QStringView display,
-                         const std::vector<BreakKind>& breaks);
+                         std::span<const BreakKind> breaks);
   // A large paste: the whole text written anew, with the pasted text in place of the selection, a
   // slice at a time while `tick` says to go on; false, with the memo as it was, when it stops.
   bool PasteBounded(const QTextCursor& cursor, QStringView pasted,
