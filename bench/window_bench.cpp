@@ -340,8 +340,11 @@ QString HugeBase64File() {
 // when the progress bar first showed.
 class LoopWatch {
  public:
-  explicit LoopWatch(QWidget& form)
-      : progress_(form.findChild<QProgressBar*>(QStringLiteral("Progress"))) {
+  // With `cancel_after_ms`, the watch clicks "取消" that long after the start.
+  explicit LoopWatch(QWidget& form, double cancel_after_ms = -1)
+      : progress_(form.findChild<QProgressBar*>(QStringLiteral("Progress"))),
+        cancel_(form.findChild<QPushButton*>(QStringLiteral("Cancel"))),
+        cancel_after_ms_(cancel_after_ms) {
     turns_.setInterval(0);
     QObject::connect(&turns_, &QTimer::timeout, [this] { Turn(); });
   }
@@ -353,9 +356,12 @@ class LoopWatch {
   void Stop() {
     Turn();
     turns_.stop();
+    if (cancelled_at_ >= 0) cancel_ms = last_ - cancelled_at_;
   }
   double longest_gap_ms = 0;
   double progress_ms = -1;
+  // From the click on "取消" to the end of the command.
+  double cancel_ms = -1;
 
  private:
   void Turn() {
@@ -363,9 +369,16 @@ class LoopWatch {
     longest_gap_ms = std::max(longest_gap_ms, now - last_);
     last_ = now;
     if (progress_ms < 0 && progress_->isVisible()) progress_ms = now;
+    if (cancel_after_ms_ >= 0 && cancelled_at_ < 0 && now >= cancel_after_ms_) {
+      cancelled_at_ = now;
+      cancel_->click();
+    }
   }
 
   QProgressBar* progress_;
+  QPushButton* cancel_;
+  double cancel_after_ms_;
+  double cancelled_at_ = -1;
   QTimer turns_;
   QElapsedTimer clock_;
   double last_ = 0;
@@ -390,6 +403,32 @@ void EncodeLargeFile(benchmark::State& state) {
   state.counters["longest_gap_ms"] = watch.longest_gap_ms;
   state.counters["progress_ms"] = watch.progress_ms;
   if (w.memo2->ExactLength() != length) state.SkipWithError("encoded text differs");
+  Empty(w.memo2);
+}
+
+// 加密文件 of the 100 MB file into a memo that holds its Base64 text already, cancelled half-way:
+// how long the cancel takes to put the old text back, and the longest gap meanwhile.
+void CancelLargeFile(benchmark::State& state) {
+  Window& w = TheWindow();
+  const QString path = BenchFile(QStringLiteral("large.bin"), kLargeFileBytes);
+  auto* files = w.form.findChild<TFileActions*>();
+  const QString old_text = FileBase64(kLargeFileBytes);
+  double longest_gap_ms = 0;
+  double cancel_ms = 0;
+  Measure(
+      state, nullptr, old_text.size(),
+      [&] {
+        LoopWatch watch(w.form, 3000);
+        watch.Start();
+        files->EncodeFile(path);
+        watch.Stop();
+        longest_gap_ms = std::max(longest_gap_ms, watch.longest_gap_ms);
+        cancel_ms = std::max(cancel_ms, watch.cancel_ms);
+      },
+      Rounds::Cold, [&] { w.memo2->SetExactText(old_text); });
+  state.counters["longest_gap_ms"] = longest_gap_ms;
+  state.counters["cancel_ms"] = cancel_ms;
+  if (w.memo2->ExactText() != old_text) state.SkipWithError("the old text did not come back");
   Empty(w.memo2);
 }
 
@@ -465,7 +504,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
       if (peak != run.counters.end()) row.peak_x_text = peak->second.value;
       const auto faults = run.counters.find("minor_faults");
       if (faults != run.counters.end()) row.minor_faults = faults->second.value;
-      for (const char* counter : {"peak_MB", "longest_gap_ms", "progress_ms"}) {
+      for (const char* counter : {"peak_MB", "longest_gap_ms", "progress_ms", "cancel_ms"}) {
         const auto found = run.counters.find(counter);
         if (found != run.counters.end()) row.extra[counter] = found->second.value;
       }
@@ -518,12 +557,13 @@ class RatioReporter : public benchmark::ConsoleReporter {
       const bool conversion = name.rfind("FileToFile/", 0) == 0;
       const char* gnu = name.find("encode") != std::string::npos ? "Yardstick/base64-encode-1GB"
                                                                  : "Yardstick/base64-decode-1GB";
-      std::printf("%-24s %9.1f %12.3f %9.3f %10.3f %9.3f %9.1f %15.1f %12.1f\n", name.c_str(),
-                  row.seconds * 1e3, conversion ? 0.0 : ratio(row.seconds, kLargeFileYardstick),
+      std::printf("%-28s %9.1f %12.3f %9.3f %10.3f %9.3f %9.1f %15.1f %12.1f %10.1f\n",
+                  name.c_str(), row.seconds * 1e3,
+                  conversion ? 0.0 : ratio(row.seconds, kLargeFileYardstick),
                   conversion ? ratio(row.seconds, kCopyYardstick) : 0.0,
                   conversion ? ratio(row.seconds, kSyncedCopyYardstick) : 0.0,
                   conversion ? ratio(row.seconds, gnu) : 0.0, extra("peak_MB"),
-                  extra("longest_gap_ms"), extra("progress_ms"));
+                  extra("longest_gap_ms"), extra("progress_ms"), extra("cancel_ms"));
     }
   }
   std::map<std::string, Row> rows_;
@@ -556,6 +596,7 @@ int main(int argc, char** argv) {
   add("File/save-decoded", SaveDecoded, 3);
   add(kLargeFileYardstick, LargeFileYardstick, 1);
   add("File100MB/encode", EncodeLargeFile, 1);
+  add("File100MB/cancel-over-100MB", CancelLargeFile, 1);
   add(kCopyYardstick, CopyYardstick, 3);
   add(kSyncedCopyYardstick, SyncedCopyYardstick, 3);
   add("Yardstick/base64-encode-1GB", Base64EncodeYardstick, 1);

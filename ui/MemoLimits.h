@@ -1,10 +1,10 @@
 // How much text a memo may hold, checked before any of it goes in.
 //
-// Qt's text document counts positions in int: a text of 2^31 characters or more overflows them,
-// and the program died inside the document when a 2 GB file's Base64 text (2.7 billion characters)
-// went in, while 1.9 billion still did. A memo holds at most a quarter of that, 2^29 characters
-// (a 380 MB file's Base64 text), which is also far more than anyone reads in a text box; larger
-// texts go to files. Memory is the other limit: the machine must have room for the text, the
+// Qt's text document counts positions in int: bench/memo_capacity filled a memo with 2.12 billion
+// characters and used it as a user would, while 2.14 billion crashed inside the document
+// (QTextDocumentPrivate::unite, as a 2 GB file's Base64 text did). A memo holds at most a quarter
+// of that, 2^29 characters (a 380 MB file's Base64 text), which is also far more than anyone reads
+// in a text box; larger texts go to files. Memory is the other limit: the machine must have room for the text, the
 // document's copy of it and the text kept for undo before the first character goes in, since the
 // system would rather end the program than fail an allocation once memory is overcommitted.
 #pragma once
