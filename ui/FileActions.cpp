@@ -35,6 +35,11 @@ namespace {
 // room for a wrapper and line breaks.
 constexpr int kStartCharacters = 96 * 1024;
 
+// A status message with what the save had to add, if anything.
+QString WithNote(const QString& message, const QString& note) {
+  return note.isEmpty() ? message : message + QStringLiteral("；") + note;
+}
+
 std::span<const std::uint8_t> Head(std::span<const std::uint8_t> bytes) {
   return bytes.first(std::min(bytes.size(), codec::ByteSample::kHeadLength));
 }
@@ -223,9 +228,9 @@ void TFileActions::EncodeFileToFile(const QString& source, const QString& target
   }
   const QString description =
       BytesDescription(FileContentType(source, result.written.head), result.written.count);
-  emit Status(QStringLiteral("已将 %1（%2）加密保存为 %3")
-                  .arg(name, description, QFileInfo(target).fileName()) +
-              result.note);
+  emit Status(WithNote(QStringLiteral("已将 %1（%2）加密保存为 %3")
+                           .arg(name, description, QFileInfo(target).fileName()),
+                       result.note));
 }
 
 void TFileActions::DecodeFileToFile(const QString& source, const QString& target) {
@@ -240,8 +245,9 @@ void TFileActions::DecodeFileToFile(const QString& source, const QString& target
   }
   const QString description = BytesDescription(
       ContentType(Head(result.written.head), result.wrappers), result.written.count);
-  emit Status(QStringLiteral("已保存 %1（%2）").arg(QFileInfo(target).fileName(), description) +
-              result.note);
+  emit Status(
+      WithNote(QStringLiteral("已保存 %1（%2）").arg(QFileInfo(target).fileName(), description),
+               result.note));
 }
 
 bool TFileActions::Convert(const QString& doing, qint64 size, const QString& target,
@@ -358,9 +364,10 @@ void TFileActions::SaveDecodedTo(const QString& path) {
     ShowFailure(failed.Message());
     return;
   }
-  emit Status(QStringLiteral("已保存 %1（%2）")
-                  .arg(name, BytesDescription(ContentType(sample.head, wrappers), sample.count)) +
-              note);
+  emit Status(
+      WithNote(QStringLiteral("已保存 %1（%2）")
+                   .arg(name, BytesDescription(ContentType(sample.head, wrappers), sample.count)),
+               note));
 }
 
 void TFileActions::CopyAsImage() {

@@ -269,8 +269,8 @@ class FilesTest : public QObject {
     setrlimit(RLIMIT_FSIZE, &old_limit);
     // The question whether to replace the file, then the failure with the system's reason.
     QCOMPARE(saved.boxes.size(), 2);
-    QVERIFY2(saved.boxes[1].text.startsWith(QStringLiteral("无法保存文件“kept.bin”：")),
-             qPrintable(saved.boxes[1].text));
+    // The system's own reason, never "未知错误".
+    QCOMPARE(saved.boxes[1].text, QStringLiteral("无法保存文件“kept.bin”：文件超过了允许的最大大小"));
     QCOMPARE(Contents(target), QByteArray("old contents"));
     QCOMPARE(QDir(folder->path()).entryList(QDir::Files), QStringList{QStringLiteral("kept.bin")});
   }
