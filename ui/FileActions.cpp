@@ -127,6 +127,8 @@ void TFileActions::DropFiles(const QStringList& paths) {
 }
 
 void TFileActions::UpdateActions() {
+  // While a command runs, the runner keeps every command disabled.
+  if (runner_->Running()) return;
   const codec::Bytes start = DecodedStart(nullptr);
   QBuffer buffer;
   buffer.setData(RawBytes(start));

@@ -302,11 +302,18 @@ class LongWorkTest : public QObject {
   // While a command runs the window answers: its memos are read-only and take no drop, the other
   // commands are disabled, progress shows, and 退出 cancels the command and closes the window.
   void theWindowAnswersWhileACommandRuns() {
-    const QByteArray bytes = RandomBytes(4 * kLongBytes);
+    // Bytes that start as a picture, so that a context menu would offer "复制为图像".
+    const QByteArray png_signature("\x89PNG\r\n\x1a\n", 8);
+    const QByteArray bytes = png_signature + RandomBytes(4 * kLongBytes);
     Write(Path(QStringLiteral("in.bin")), bytes);
     Write(Path(QStringLiteral("other.bin")), "dropped while busy");
-    Memo("Memo2")->SetExactText(u"two");
-    CommandWatch watch(*form, [&] { DropFile(Path(QStringLiteral("other.bin"))); });
+    Memo("Memo2")->SetExactText(Base64Of(png_signature + RandomBytes(100)));
+    bool copy_image_offered = false;
+    CommandWatch watch(*form, [&] {
+      DropFile(Path(QStringLiteral("other.bin")));
+      emit Memo("Memo1")->ContextMenuOpening();
+      copy_image_offered = Action(QStringLiteral("复制为图像"))->isEnabled();
+    });
     QStringList messages;
     connect(Strip(), &QStatusBar::messageChanged, this,
             [&](const QString& message) { messages << message; });
@@ -315,6 +322,7 @@ class LongWorkTest : public QObject {
              qPrintable(messages.join(u'\n')));
     QVERIFY(watch.memos_read_only);
     QVERIFY(watch.commands_disabled);
+    QVERIFY(!copy_image_offered);
     QVERIFY(watch.progress_shown);
     QVERIFY(Memo("Memo2")->ExactText() == Base64Of(bytes));
     QVERIFY(!Memo("Memo2")->isReadOnly());
