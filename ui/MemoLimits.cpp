@@ -33,7 +33,8 @@ std::optional<qint64> AvailableMemory() {
   return std::nullopt;
 }
 
-void CheckRoomForText(qsizetype characters, qsizetype more, qsizetype limit) {
+void CheckRoomForText(qsizetype characters, qsizetype more, qsizetype limit,
+                      const std::function<std::optional<qint64>()>& available) {
   if (characters > limit) {
     throw TextTooLarge(QStringLiteral("文本过大：文本框最多容纳 %1 个字符，这段文本有 %2 个字符")
                            .arg(GroupedDigits(limit), GroupedDigits(characters)));
@@ -41,11 +42,10 @@ void CheckRoomForText(qsizetype characters, qsizetype more, qsizetype limit) {
   // Small texts need no look: reading what the system has costs more than they do.
   if (more < (qsizetype{1} << 20)) return;
   const qint64 needed = more * kBytesPerCharacter;
-  const std::optional<qint64> available = AvailableMemory();
-  if (available && needed > *available - kReserve) {
-    throw TextTooLarge(
-        QStringLiteral("内存不足：这段文本需要约 %1 内存，本机只有 %2 可用")
-            .arg(ReadableSize(needed), ReadableSize(std::max<qint64>(*available, 0))));
+  const std::optional<qint64> free = available();
+  if (free && needed > *free - kReserve) {
+    throw TextTooLarge(QStringLiteral("内存不足：这段文本需要约 %1 内存，本机只有 %2 可用")
+                           .arg(ReadableSize(needed), ReadableSize(std::max<qint64>(*free, 0))));
   }
 }
 

@@ -224,6 +224,27 @@ class LongWorkTest : public QObject {
     QCOMPARE(Memo("Memo2")->ExactText(), QStringLiteral("two"));
   }
 
+  // A text needs memory besides room: a large one the machine can't hold is refused up front,
+  // rather than left to the system, which would end the program once memory is overcommitted.
+  void aTextTheMachineCantHoldIsRefused() {
+    const auto free_memory = [](qint64 bytes) {
+      return [bytes]() -> std::optional<qint64> { return bytes; };
+    };
+    const qsizetype million = 1'000'000;
+    CheckRoomForText(100 * million, 100 * million, kMemoCharacterLimit,
+                     free_memory(qint64{8} << 30));
+    try {
+      CheckRoomForText(100 * million, 100 * million, kMemoCharacterLimit,
+                       free_memory(qint64{512} << 20));
+      QFAIL("no refusal");
+    } catch (const TextTooLarge& refused) {
+      QVERIFY2(refused.Message().startsWith(QStringLiteral("内存不足：这段文本需要约")),
+               qPrintable(refused.Message()));
+    }
+    // Small texts are not worth a look at the system's memory.
+    CheckRoomForText(1000, 1000, kMemoCharacterLimit, free_memory(0));
+  }
+
   // A cancel, whenever it comes, leaves both memos and every file exactly as they were.
   void aCancelLeavesEverythingAsItWas_data() {
     QTest::addColumn<QString>("command");
@@ -291,12 +312,9 @@ class LongWorkTest : public QObject {
     QVERIFY(Memo("Memo2")->ExactText() == text2);
     QCOMPARE(Contents(Path(QStringLiteral("out.bin"))), QByteArray("old contents"));
     QCOMPARE(QDir(folder->path()).entryList(QDir::Files), files);
-    // Cancelled before the memo began to fill anew, its undo history is as it was too. (Once a
-    // large text fills it anew, Qt's history has gone, as it goes when such a text comes in.)
-    if (at_look == 1) {
-      QCOMPARE(Memo("Memo1")->document()->availableUndoSteps(), undo_steps1);
-      QCOMPARE(Memo("Memo2")->document()->availableUndoSteps(), undo_steps2);
-    }
+    // Their undo histories are as they were too, however far the new text had come.
+    QCOMPARE(Memo("Memo1")->document()->availableUndoSteps(), undo_steps1);
+    QCOMPARE(Memo("Memo2")->document()->availableUndoSteps(), undo_steps2);
   }
 
   // While a command runs the window answers: its memos are read-only and take no drop, the other
