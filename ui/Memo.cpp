@@ -1,10 +1,13 @@
 #include "Memo.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QContextMenuEvent>
 #include <QDropEvent>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMimeData>
+#include <QPlainTextDocumentLayout>
+#include <QResizeEvent>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -50,10 +53,23 @@ QStringList LocalFiles(const QMimeData* data) {
 
 TMemo::TMemo(QWidget* parent) : QPlainTextEdit(parent) {
   InstallMemoAccessibility();
-  // The document is the memo's own for its whole life: commands refill it rather than replace it.
-  connect(document(), &QTextDocument::contentsChange, this, [this] {
+  LayOutAtMemoWidth(*document());
+  Watch(*document());
+}
+
+TMemo::~TMemo() = default;
+
+void TMemo::Watch(QTextDocument& shown) {
+  // A large replacement shows another document: what the memo knows follows the one it shows.
+  disconnect(watched_changes_);
+  disconnect(watched_edits_);
+  watched_changes_ = connect(&shown, &QTextDocument::contentsChange, this, [this] {
     block_starts_stale_ = true;
     known_breaks_valid_ = false;
+  });
+  // Qt's undo and redo add no command; an edit does.
+  watched_edits_ = connect(&shown, &QTextDocument::undoCommandAdded, this, [this] {
+    if (replaced_ && replaced_->undone) replaced_->redo_dropped = true;
   });
 }
 
@@ -183,18 +199,13 @@ void TMemo::Replace(QStringView display, const std::vector<BreakKind>& breaks) {
   Insert(cursor, display, breaks);
 }
 
-void TMemo::ReplaceBounded(QStringView display, const std::vector<BreakKind>& breaks,
-                           std::optional<int> cursor) {
-  // Taken before the document is touched, so that running out of memory leaves it whole.
-  Replaced replaced = TakeHeldText();
-  Fill(display, breaks);
-  replaced_ = std::move(replaced);
-  known_breaks_ = breaks;
-  known_breaks_valid_ = true;
-  if (!cursor) return;
-  QTextCursor moved(document());
-  moved.setPosition(std::min(*cursor, document()->characterCount() - 1));
-  setTextCursor(moved);
+void TMemo::ReplaceBounded(QStringView display, const std::vector<BreakKind>& breaks) {
+  // The document kept last time goes first, so that the new one finds the memory it had.
+  DropReplaced();
+  std::unique_ptr<QTextDocument> filled = NewDocument();
+  qsizetype stored = 0;
+  Fill(*filled, stored, display, breaks);
+  TakeDocument(std::move(filled), breaks, stored);
 }
 
 const std::vector<BreakKind>* TMemo::KnownBreaks() const {
@@ -207,40 +218,53 @@ std::vector<BreakKind> TMemo::AllBreaks() const {
   return BreaksBetween(*document(), 0, document()->characterCount() - 1);
 }
 
-TMemo::Replaced TMemo::TakeHeldText() {
-  Replaced held{{}, textCursor().position()};
-  // Into the memory of the text kept last time, when there is one, which is then dropped anyway:
-  // memory touched before fills many times faster than fresh memory.
-  if (replaced_) held.text = std::move(replaced_->text);
-  replaced_.reset();
-  held.text.text.resize(0);
-  held.text.text.reserve(document()->characterCount());
-  ReadDisplayText([&](QString&& piece) {
-    held.text.text.append(piece);
-    // A long text takes a while to copy: the window goes on answering meanwhile.
-    if (runner_ != nullptr) runner_->Tick();
-    return true;
-  });
-  if (KnownBreaks() != nullptr) {
-    held.text.breaks = std::move(known_breaks_);
-    known_breaks_valid_ = false;
-  } else {
-    held.text.breaks = AllBreaks();
-  }
-  return held;
+std::unique_ptr<QTextDocument> TMemo::NewDocument() {
+  const QTextDocument& shown = *document();
+  auto made = std::make_unique<QTextDocument>(this);
+  auto* layout = new QPlainTextDocumentLayout(made.get());
+  made->setDocumentLayout(layout);
+  // As Qt's editor sets up its own document; settings made on an empty document cost nothing,
+  // where on a full one each lays out every block anew.
+  layout->setPaintDevice(viewport());
+  made->setDefaultFont(shown.defaultFont());
+  made->setDefaultTextOption(shown.defaultTextOption());
+  made->setDocumentMargin(shown.documentMargin());
+  made->setUndoRedoEnabled(false);
+  LayOutAtMemoWidth(*made);
+  return made;
 }
 
-void TMemo::Fill(QStringView display, const std::vector<BreakKind>& breaks) {
-  stored_characters_ = 0;
-  EnsureMemoryFor(display, breaks);
-  QTextDocument& doc = *document();
-  // clear() gives back the text buffer and the undo history with it, which replacing the text
-  // through a cursor would keep.
-  doc.clear();
-  doc.setUndoRedoEnabled(false);
-  QTextCursor cursor(&doc);
+void TMemo::LayOutAtMemoWidth(QTextDocument& target) {
+  // Kept with the document: one kept for undo may come back to a memo of another width.
+  static constexpr char kLaidOutWidth[] = "quorvane_laid_out_width";
+  const int width = viewport()->width();
+  if (target.property(kLaidOutWidth) == width) return;
+  target.setProperty(kLaidOutWidth, width);
+  if (!layout_view_) layout_view_ = std::make_unique<QPlainTextEdit>();
+  // Its wrap modes go into the document's text options when it shows the document.
+  layout_view_->setLineWrapMode(lineWrapMode());
+  layout_view_->setWordWrapMode(wordWrapMode());
+  // Never shown, the view keeps the size its viewport is given.
+  layout_view_->viewport()->resize(viewport()->size());
+  layout_view_->setDocument(&target);
+  // Let go at once, so that edits of the document do not reach the view; it stays the one whose
+  // width the document is laid out at, and a memo as wide lays nothing out when it shows it.
+  layout_view_->setDocument(nullptr);
+  target.documentLayout()->setPaintDevice(viewport());
+  // Qt's layout takes the width it is given for that of the widest line so far, and a first line
+  // laid out narrower for the widest one shrinking: it then looks for the widest through every
+  // block, laying out each: hundreds of milliseconds and megabytes on a large text. The first
+  // block laid out at once makes the widest line so far a real one; a new document is empty, so
+  // that costs nothing.
+  target.documentLayout()->blockBoundingRect(target.firstBlock());
+}
+
+void TMemo::Fill(QTextDocument& target, qsizetype& stored, QStringView display,
+                 const std::vector<BreakKind>& breaks) {
+  EnsureMemoryFor(stored, display, breaks);
+  QTextCursor cursor(&target);
   // A slice at a time, each ending with a separator, so that while a command runs the window
-  // goes on answering through a long text (as when a cancel puts the old text back).
+  // goes on answering through a long text.
   constexpr qsizetype kSlice = qsizetype{1} << 20;
   std::size_t next_break = 0;
   for (qsizetype from = 0; from < display.size();) {
@@ -255,28 +279,97 @@ void TMemo::Fill(QStringView display, const std::vector<BreakKind>& breaks) {
     from = to;
     if (runner_ != nullptr) runner_->Tick();
   }
-  doc.setUndoRedoEnabled(true);
+  target.setUndoRedoEnabled(true);
+}
+
+void TMemo::TakeDocument(std::unique_ptr<QTextDocument> filled, std::vector<BreakKind> breaks,
+                         qsizetype stored) {
+  // The replacement is an edit of the text it replaces: what was undone before it is gone.
+  document()->clearUndoRedoStacks(QTextDocument::RedoStack);
+  // The caret ends after the new text, where Qt's own replacement of the whole text leaves it.
+  QTextCursor end(filled.get());
+  end.movePosition(QTextCursor::End);
+  Replaced next{std::move(filled), end, std::move(breaks), true, stored};
+  Exchange(next);
+  replaced_ = std::move(next);
+}
+
+namespace {
+
+// Gives `document` the settings of the one shown, where they differ: the memo's font or tab stops
+// may have changed while it was kept.
+void MatchSettings(QTextDocument& document, const QTextDocument& shown) {
+  if (document.defaultFont() != shown.defaultFont()) document.setDefaultFont(shown.defaultFont());
+  const QTextOption option = document.defaultTextOption();
+  const QTextOption wanted = shown.defaultTextOption();
+  if (option.tabStopDistance() != wanted.tabStopDistance() || option.tabs() != wanted.tabs() ||
+      option.alignment() != wanted.alignment() || option.flags() != wanted.flags() ||
+      option.textDirection() != wanted.textDirection()) {
+    document.setDefaultTextOption(wanted);
+  }
+  if (document.documentMargin() != shown.documentMargin()) {
+    document.setDocumentMargin(shown.documentMargin());
+  }
+}
+
+}  // namespace
+
+void TMemo::Exchange(Replaced& other) {
+  QTextDocument* const shown = document();
+  QTextDocument& next = *other.document;
+  MatchSettings(next, *shown);
+  LayOutAtMemoWidth(next);
+  next.documentLayout()->setPaintDevice(viewport());
+  // Unmodified, a document joins the first edit made in it to none made before it: the edit is
+  // seen as one (undoCommandAdded).
+  next.setModified(false);
+  const QTextCursor cursor = textCursor();
+  const bool read_only = isReadOnly();
+  const int removed = shown->characterCount() - 1;
+  // Parented to the memo, the document is the memo's to free: Qt's editor frees the one it stops
+  // showing when that one is its own.
+  shown->setParent(this);
+  (void)other.document.release();
+  setDocument(&next);
+  other.document.reset(shown);
+  Watch(next);
+  setReadOnly(read_only);
+  setTextCursor(other.cursor);
+  other.cursor = cursor;
+  std::swap(known_breaks_, other.known_breaks);
+  std::swap(known_breaks_valid_, other.known_breaks_valid);
+  std::swap(stored_characters_, other.stored_characters);
+  block_starts_stale_ = true;
+  swapped_in_undo_steps_ = next.availableUndoSteps();
+  TellTextSwapped(this, removed);
+}
+
+void TMemo::DropReplaced() {
+  replaced_.reset();
+}
+
+bool TMemo::CanSwap(bool redo) const {
+  if (isReadOnly() || !replaced_ || replaced_->undone != redo) return false;
+  // Qt's own history comes first: edits made since the replacement are undone first, and once it
+  // is undone, new edits leave nothing to redo.
+  const QTextDocument& shown = *document();
+  if (!redo) return !shown.isUndoAvailable();
+  return !replaced_->redo_dropped && !shown.isRedoAvailable() &&
+         shown.availableUndoSteps() == swapped_in_undo_steps_;
 }
 
 bool TMemo::SwapReplaced(bool redo) {
-  // Qt's own history comes first: edits made since the replacement are undone first, and once it
-  // is undone, new edits leave nothing to redo.
-  if (isReadOnly() || !replaced_ || replaced_->undone != redo || document()->isUndoAvailable() ||
-      (redo && document()->isRedoAvailable())) {
-    return false;
-  }
+  if (!CanSwap(redo)) return false;
   WaitCursor wait;
-  // Taken out first, so that the held text goes into memory of its own.
-  const Replaced replaced = std::move(*replaced_);
-  replaced_.reset();
-  ReplaceBounded(replaced.text.text, replaced.text.breaks, replaced.cursor);
+  Exchange(*replaced_);
   replaced_->undone = !redo;
+  replaced_->redo_dropped = false;
   return true;
 }
 
 void TMemo::ReachReplacedFrom(QMenu& menu) {
   for (const bool redo : {false, true}) {
-    if (!replaced_ || replaced_->undone != redo) continue;
+    if (!CanSwap(redo)) continue;
     QAction* action =
         menu.findChild<QAction*>(redo ? QStringLiteral("edit-redo") : QStringLiteral("edit-undo"));
     if (action == nullptr || action->isEnabled()) continue;
@@ -287,15 +380,14 @@ void TMemo::ReachReplacedFrom(QMenu& menu) {
 }
 
 void TMemo::Insert(QTextCursor& cursor, QStringView text, const std::vector<BreakKind>& breaks) {
-  EnsureMemoryFor(text, breaks);
+  EnsureMemoryFor(stored_characters_, text, breaks);
   cursor.beginEditBlock();
   cursor.removeSelectedText();
   InsertRuns(cursor, text, breaks);
   cursor.endEditBlock();
 }
 
-void TMemo::InsertRuns(QTextCursor& cursor, QStringView text,
-                       std::span<const BreakKind> breaks) {
+void TMemo::InsertRuns(QTextCursor& cursor, QStringView text, std::span<const BreakKind> breaks) {
   // Every character of one insertText call gets the format it is given, so a run of separators of
   // one kind goes in with a single call. The characters between them get the kind's format too,
   // which is harmless: only separators are read for it.
@@ -313,7 +405,8 @@ void TMemo::InsertRuns(QTextCursor& cursor, QStringView text,
   cursor.insertText(RawString(text.sliced(from)), FormatFor(kind));
 }
 
-void TMemo::EnsureMemoryFor(QStringView display, const std::vector<BreakKind>& breaks) {
+void TMemo::EnsureMemoryFor(qsizetype& stored, QStringView display,
+                            const std::vector<BreakKind>& breaks) {
   // The document appends every insertion to one buffer that it keeps for undo; growing it takes
   // at most as much again as the buffer and the new text hold together. Each block adds a
   // fragment, a block record and undo records. The figures were checked under address-space
@@ -321,9 +414,9 @@ void TMemo::EnsureMemoryFor(QStringView display, const std::vector<BreakKind>& b
   constexpr double kBytesPerBlock = 320;
   constexpr double kSlack = 32.0 * 1024 * 1024;
   const qsizetype characters = display.size();
-  ProbeMemory(sizeof(QChar) * static_cast<double>(stored_characters_ + characters) +
+  ProbeMemory(sizeof(QChar) * static_cast<double>(stored + characters) +
               kBytesPerBlock * static_cast<double>(breaks.size() + 1) + kSlack);
-  stored_characters_ += characters;
+  stored += characters;
 }
 
 void TMemo::InsertTypedBreak() {
@@ -481,6 +574,12 @@ void TMemo::dragMoveEvent(QDragMoveEvent* event) {
     return;
   }
   event->acceptProposedAction();
+}
+
+void TMemo::resizeEvent(QResizeEvent* event) {
+  // Laid out first at the new width by layout_view_, so that Qt's editor finds nothing to do.
+  LayOutAtMemoWidth(*document());
+  QPlainTextEdit::resizeEvent(event);
 }
 
 void TMemo::dropEvent(QDropEvent* event) {

@@ -15,11 +15,15 @@
 // - A drop of local files is not text to insert: the memo hands the files on (FilesDropped). Any
 //   other drop is Qt's own text drop.
 // - Bounded undo: a command or a paste that replaces the whole text, when the old and new texts
-//   hold kLargeText characters or more between them, fills the document anew with Qt's undo off,
-//   as setPlainText() does, and keeps the text it replaced as one level of undo of its own, as a
-//   Windows edit control keeps one. Ctrl+Z (or "撤消") right after it brings that text back
-//   exactly, and Ctrl+Z again (or "恢复") the new one; edits made since are undone first. Qt's
-//   history would keep every text the memo ever held, so memory grew with every command.
+//   hold kLargeText characters or more between them, writes the new text into a document of its
+//   own, with Qt's undo off, as setPlainText() does, while the memo goes on showing the old one.
+//   Once the new text is whole the memo shows its document and keeps the old document as one level
+//   of undo of its own, as a Windows edit control keeps one; a command that stops half-way drops
+//   the new document and leaves the memo untouched. Ctrl+Z (or "撤消") right after it shows the old
+//   document again, with its own history of edits, and Ctrl+Z again undoes those; Ctrl+Y (or
+//   "恢复") shows the new one again. Edits made since are undone first. Qt's history would keep
+//   every text the memo ever held, so memory grew with every command, and a document refilled
+//   takes seconds where one swapped in takes no time.
 // - Limited: no command, paste or file fills a memo past CharacterLimit() characters or past the
 //   memory the system has (MemoLimits.h); they throw TextTooLarge first, the text left whole.
 // - Safe when memory runs out: before a command or a paste touches the document, the memory the
@@ -29,7 +33,10 @@
 
 #include <QPlainTextEdit>
 #include <QString>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -51,6 +58,7 @@ class TMemo : public QPlainTextEdit {
 
  public:
   explicit TMemo(QWidget* parent = nullptr);
+  ~TMemo() override;
 
   // The whole text, exactly as given and edited.
   QString ExactText() const;
@@ -116,6 +124,7 @@ class TMemo : public QPlainTextEdit {
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dragMoveEvent(QDragMoveEvent* event) override;
   void dropEvent(QDropEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
   QMimeData* createMimeDataFromSelection() const override;
   void insertFromMimeData(const QMimeData* source) override;
 
@@ -140,19 +149,35 @@ class TMemo : public QPlainTextEdit {
   bool Holds(QStringView text) const;
   // Replaces the whole text with display text, as one undoable step.
   void Replace(QStringView display, const std::vector<BreakKind>& breaks);
-  // The large replacement: the document filled anew, the replaced text kept as one level of undo.
-  // The cursor goes to `cursor` when given, or else where Qt's own replacement leaves it.
-  void ReplaceBounded(QStringView display, const std::vector<BreakKind>& breaks,
-                      std::optional<int> cursor = std::nullopt);
-  // Empties the document and fills it with display text, with no undo of Qt's.
-  void Fill(QStringView display, const std::vector<BreakKind>& breaks);
+  // The large replacement: a document filled with display text takes the text's place.
+  void ReplaceBounded(QStringView display, const std::vector<BreakKind>& breaks);
+  // An empty document of the memo's own kind (layout, font, text options), not shown, for a large
+  // replacement to be written into.
+  std::unique_ptr<QTextDocument> NewDocument();
+  // Fills an empty document with display text, with no undo of Qt's; `stored` counts the
+  // characters it holds.
+  void Fill(QTextDocument& document, qsizetype& stored, QStringView display,
+            const std::vector<BreakKind>& breaks);
+  // Shows `document`, whole, with the kinds of its separators and the characters it holds; the
+  // document shown until now is kept as one level of undo, with its history of edits.
+  void TakeDocument(std::unique_ptr<QTextDocument> document, std::vector<BreakKind> breaks,
+                    qsizetype stored);
   struct Replaced;
-  // The text as it stands and the cursor, for the undo of a large replacement. The text kept
-  // until now goes.
-  Replaced TakeHeldText();
+  // Shows the document that `other` holds, with what the memo knows of it, and puts the one shown
+  // until now, with what the memo knew of it, in its place.
+  void Exchange(Replaced& other);
+  // Lays `document` out anew at the memo's width, through layout_view_, unless it is laid out so.
+  void LayOutAtMemoWidth(QTextDocument& document);
+  // Follows the changes of the document shown.
+  void Watch(QTextDocument& document);
+  // Frees the document the last large replacement kept.
+  void DropReplaced();
+  // Whether Undo (`redo` false) or Redo would bring back the document the last large replacement
+  // kept or replaced, rather than undo or redo an edit of Qt's.
+  bool CanSwap(bool redo) const;
   class Writer;
-  // Swaps the text with the one the last large replacement kept, when that is what Undo
-  // (`redo` false) or Redo would bring back; returns whether it did.
+  // Swaps the text with the one the last large replacement kept, when CanSwap(); returns whether
+  // it did.
   bool SwapReplaced(bool redo);
   // Qt's Undo and Redo entries of a context menu, made to reach the kept text too.
   void ReachReplacedFrom(QMenu& menu);
@@ -174,7 +199,9 @@ class TMemo : public QPlainTextEdit {
   bool MoveOverSoftBreaks(QKeyEvent* event);
   // Whether the cursor stands at a soft break with a word's characters on both sides.
   bool SplitsWordAtCursor() const;
-  void EnsureMemoryFor(QStringView display, const std::vector<BreakKind>& breaks);
+  // Before `display` goes into a document that holds `stored` characters, which then counts them.
+  static void EnsureMemoryFor(qsizetype& stored, QStringView display,
+                              const std::vector<BreakKind>& breaks);
   // Typing grows a block a character at a time, and deleting across a soft break joins two; a
   // block at the cursor that has grown to twice a display block is cut again by soft breaks.
   void KeepBlockBounded();
@@ -186,14 +213,30 @@ class TMemo : public QPlainTextEdit {
   mutable std::vector<BlockStart> block_starts_;
   mutable bool block_starts_stale_ = true;
   mutable std::pair<int, int> block_starts_counts_;
-  // Characters this memo has put into its document, which keeps every one of them for undo.
+  // Characters the memo has put into the document shown, which keeps every one of them for undo.
   qsizetype stored_characters_ = 0;
-  // What the last large replacement replaced (or, once undone, the text it put in), and where the
-  // cursor stood in it.
+  // Qt's undo steps the document shown had when a swap showed it: a Redo that swaps finds it so.
+  int swapped_in_undo_steps_ = 0;
+  // Qt lays a document out at the width of the first view that shows it, and whenever that view
+  // shows it again lays every block of it out anew, giving each a layout object of its own:
+  // for a large text, most of a second and hundreds of megabytes. This view, never shown and as
+  // wide as the memo, is that first view of every document the memo shows, so that the memo
+  // itself shows one without laying it out; only a change of the memo's width lays it out again.
+  std::unique_ptr<QPlainTextEdit> layout_view_;
+  QMetaObject::Connection watched_changes_;
+  QMetaObject::Connection watched_edits_;
+  // The document the last large replacement replaced (or, once undone, the one it put in), with
+  // the memo's cursor in it and what the memo knew of it. The memo is its parent, so that the
+  // document is freed here and not by the memo's Qt editor when it is shown again.
   struct Replaced {
-    DisplayText text;
-    int cursor = 0;
+    std::unique_ptr<QTextDocument> document;
+    QTextCursor cursor;
+    std::vector<BreakKind> known_breaks;
+    bool known_breaks_valid = false;
+    qsizetype stored_characters = 0;
     bool undone = false;
+    // An edit made since Undo brought the old document back leaves nothing to redo.
+    bool redo_dropped = false;
   };
   std::optional<Replaced> replaced_;
 };

@@ -313,6 +313,14 @@ QAccessibleInterface* MemoFactory(const QString& class_name, QObject* object) {
 
 }  // namespace
 
+void TellTextSwapped(TMemo* memo, int removed) {
+  if (!QAccessible::isActive()) return;
+  // As Qt tells of an edit: the removed characters as spaces, the inserted ones as the document
+  // holds them, which the handler above tells again in the exact text.
+  QAccessibleTextUpdateEvent event(memo, 0, QString(removed, u' '), memo->document()->toRawText());
+  QAccessible::updateAccessibility(&event);
+}
+
 void InstallMemoAccessibility() {
   static const bool installed = [] {
     QAccessible::installFactory(MemoFactory);

@@ -4,6 +4,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <algorithm>
+#include <memory>
 
 #include "Memo.h"
 #include "MemoBreaks.h"
@@ -62,8 +63,9 @@ bool TMemo::ReadExactText(const std::function<bool(QStringView)>& read) const {
 
 // Writes a text handed over a piece at a time. It first compares the pieces with the memo's text,
 // which is left untouched when they are the same. From the first difference it collects them,
-// and the memo takes them as SetExactText() takes a text, unless they grow large: then the
-// document is filled anew as the pieces come, the bounded-undo way.
+// and the memo takes them as SetExactText() takes a text, unless they grow large: then a document
+// of their own is filled as the pieces come, and the memo shows it once they are whole, the
+// bounded-undo way. Until then the memo is not touched.
 class TMemo::Writer {
  public:
   explicit Writer(TMemo& memo) : memo_(memo), held_(*memo.document(), memo.KnownBreaks()) {}
@@ -91,22 +93,15 @@ class TMemo::Writer {
       return;
     }
     FillWith({}, true);
-    EndFilling();
-    memo_.replaced_ = std::move(replaced_);
-    memo_.known_breaks_ = std::move(breaks_);
-    memo_.known_breaks_valid_ = true;
+    cursor_ = QTextCursor();
+    document_->setUndoRedoEnabled(true);
+    memo_.TakeDocument(std::move(document_), std::move(breaks_), stored_);
   }
 
-  // Leaves the memo as it was.
+  // Leaves the memo as it was: it never saw the document written.
   void Abandon() {
-    if (!filling_) return;
-    EndFilling();
-    // The part written goes first, so that the text it replaced finds the memory it had.
-    memo_.document()->clear();
-    memo_.Fill(replaced_->text.text, replaced_->text.breaks);
-    QTextCursor cursor(memo_.document());
-    cursor.setPosition(std::min(replaced_->cursor, memo_.document()->characterCount() - 1));
-    memo_.setTextCursor(cursor);
+    cursor_ = QTextCursor();
+    document_.reset();
   }
 
  private:
@@ -153,12 +148,10 @@ class TMemo::Writer {
   }
 
   void StartFilling() {
-    replaced_ = memo_.TakeHeldText();
-    QTextDocument& document = *memo_.document();
-    document.clear();
-    document.setUndoRedoEnabled(false);
-    memo_.stored_characters_ = 0;
-    cursor_ = QTextCursor(&document);
+    // The document kept last time goes first, so that the new one finds the memory it had.
+    memo_.DropReplaced();
+    document_ = memo_.NewDocument();
+    cursor_ = QTextCursor(document_.get());
     filling_ = true;
     FillWith(collected_, false);
     collected_ = QString();
@@ -166,7 +159,7 @@ class TMemo::Writer {
 
   void FillWith(QStringView piece, bool last) {
     const DisplayText& display = display_.Add(piece, last);
-    memo_.EnsureMemoryFor(display.text, display.breaks);
+    EnsureMemoryFor(stored_, display.text, display.breaks);
     // One edit of each piece, so that the layout takes the text as it comes, a piece at a time,
     // and shows it while the rest is still coming, rather than all of it at the end.
     cursor_.beginEditBlock();
@@ -174,8 +167,6 @@ class TMemo::Writer {
     cursor_.endEditBlock();
     breaks_.insert(breaks_.end(), display.breaks.begin(), display.breaks.end());
   }
-
-  void EndFilling() { memo_.document()->setUndoRedoEnabled(true); }
 
   TMemo& memo_;
   bool comparing_ = true;
@@ -190,8 +181,9 @@ class TMemo::Writer {
   qsizetype next_memory_check_ = 0;
   // Collecting.
   QString collected_;
-  // Filling.
-  std::optional<Replaced> replaced_;
+  // Filling: the document written, not shown, and the characters it holds.
+  std::unique_ptr<QTextDocument> document_;
+  qsizetype stored_ = 0;
   DisplayPieces display_;
   QTextCursor cursor_;
   // The kinds of the separators written, which the memo then knows.

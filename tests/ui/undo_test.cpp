@@ -1,9 +1,14 @@
 // Commands and pastes on large texts: what they write is what the codec gives for the whole text,
 // and undo keeps one level of them exactly, however many have passed.
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QClipboard>
 #include <QPushButton>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
+#include <QTimer>
 #include <memory>
 
 #include "CodecViews.h"
@@ -111,6 +116,97 @@ class UndoTest : public QObject {
     QCOMPARE(memo2->ExactText(), before);
     Key(memo2, 'z', Qt::ControlModifier | Qt::ShiftModifier);
     QCOMPARE(memo2->ExactText(), result);
+  }
+
+  // The history of edits made before a large command is kept with the text: Ctrl+Z brings the
+  // text back and then undoes those edits one by one; Ctrl+Y redoes them and then the command. An
+  // edit made after the undo leaves the command nothing to redo.
+  void undoOfALargeCommandKeepsTheHistoryBeforeIt() {
+    TMemo* memo2 = Memo("Memo2");
+    Key(memo2, 'a');
+    Key(memo2, ' ');
+    Key(memo2, 'b');
+    QCOMPARE(memo2->ExactText(), QStringLiteral("a b"));
+    const int steps = memo2->document()->availableUndoSteps();
+    QVERIFY(steps > 0);
+    const QFont font = memo2->document()->defaultFont();
+    const QTextOption option = memo2->document()->defaultTextOption();
+    const QString text = LargeText(4);
+    Memo("Memo1")->SetExactText(text);
+    Click("Button3");
+    const QString result = Encoded(text);
+    QCOMPARE(memo2->ExactText(), result);
+    // The document the command wrote looks and edits like the memo's own.
+    QVERIFY(!memo2->isReadOnly());
+    QCOMPARE(memo2->document()->defaultFont(), font);
+    QCOMPARE(memo2->document()->defaultTextOption().tabStopDistance(), option.tabStopDistance());
+    QCOMPARE(memo2->document()->defaultTextOption().wrapMode(), option.wrapMode());
+    QCOMPARE(memo2->ExactOffsetOf(memo2->textCursor().position()), result.size());
+    const QTextBlock first = memo2->document()->firstBlock();
+    memo2->document()->documentLayout()->blockBoundingRect(first);
+    QVERIFY(first.layout()->lineCount() > 0);
+    QVERIFY(first.layout()->lineAt(0).width() <= memo2->viewport()->width());
+
+    Key(memo2, 'z', Qt::ControlModifier);
+    QCOMPARE(memo2->ExactText(), QStringLiteral("a b"));
+    QCOMPARE(memo2->textCursor().position(), 3);
+    QCOMPARE(memo2->document()->availableUndoSteps(), steps);
+    for (int step = 0; step < steps; ++step)
+      Key(memo2, 'z', Qt::ControlModifier);
+    QCOMPARE(memo2->ExactText(), QString());
+    for (int step = 0; step < steps; ++step)
+      Key(memo2, 'y', Qt::ControlModifier);
+    QCOMPARE(memo2->ExactText(), QStringLiteral("a b"));
+    Key(memo2, 'y', Qt::ControlModifier);
+    QCOMPARE(memo2->ExactText(), result);
+
+    Key(memo2, 'z', Qt::ControlModifier);
+    memo2->moveCursor(QTextCursor::End);
+    Key(memo2, 'c');
+    Key(memo2, 'y', Qt::ControlModifier);
+    QCOMPARE(memo2->ExactText(), QStringLiteral("a bc"));
+    Key(memo2, 'z', Qt::ControlModifier);
+    Key(memo2, 'y', Qt::ControlModifier);
+    QCOMPARE(memo2->ExactText(), QStringLiteral("a bc"));
+  }
+
+  // A large command cancelled while it writes its result leaves the memo it writes to as it was:
+  // its text, its caret, its document and the history of edits in it.
+  void aCancelOverALargeTextKeepsItsHistory() {
+    TMemo* memo2 = Memo("Memo2");
+    const QString held = Encoded(LargeText(5));
+    memo2->SetExactText(held);
+    memo2->moveCursor(QTextCursor::End);
+    Key(memo2, 'x');
+    QTextCursor caret = memo2->textCursor();
+    caret.setPosition(10);
+    memo2->setTextCursor(caret);
+    const QTextDocument* document = memo2->document();
+    const int steps = document->availableUndoSteps();
+    QString input;
+    for (int variant = 0; variant < 12; ++variant)
+      input += LargeText(variant);
+    Memo("Memo1")->SetExactText(input);
+
+    // Cancelled at the third turn of the event loop in the command, once it is writing.
+    int looks = 0;
+    QTimer watch;
+    watch.setInterval(0);
+    connect(&watch, &QTimer::timeout, [&] {
+      auto* cancel = form->findChild<QPushButton*>(QStringLiteral("Cancel"));
+      if (cancel->isVisible() && ++looks == 3) cancel->click();
+    });
+    watch.start();
+    Click("Button3");
+    watch.stop();
+    QVERIFY(looks >= 3);
+
+    QCOMPARE(memo2->document(), document);
+    QVERIFY(memo2->ExactText() == held + QStringLiteral("x"));
+    QCOMPARE(memo2->textCursor().position(), 10);
+    QCOMPARE(document->availableUndoSteps(), steps);
+    Key(memo2, 'z', Qt::ControlModifier);
+    QVERIFY(memo2->ExactText() == held);
   }
 
   // A large paste into part of the text: the text around it stays, the caret follows the pasted
