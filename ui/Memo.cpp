@@ -8,6 +8,7 @@
 #include <QMimeData>
 #include <QPlainTextDocumentLayout>
 #include <QResizeEvent>
+#include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -292,6 +293,8 @@ void TMemo::TakeDocument(std::unique_ptr<QTextDocument> filled, std::vector<Brea
   Replaced next{std::move(filled), end, std::move(breaks), true, stored};
   Exchange(next);
   replaced_ = std::move(next);
+  // The view opens at the start of the new text, as it does when a text replaces a small one.
+  verticalScrollBar()->setValue(0);
 }
 
 namespace {
