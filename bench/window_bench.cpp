@@ -18,6 +18,7 @@
 
 #include <malloc.h>
 #include <sys/resource.h>
+#include <unistd.h>
 #include <QApplication>
 #include <QClipboard>
 #include <QElapsedTimer>
@@ -109,8 +110,8 @@ long MinorFaults() {
 }
 
 // Peak resident memory since the last reset, in bytes, from /proc/self/status.
-std::int64_t StatusBytes(const char* field) {
-  std::ifstream status("/proc/self/status");
+std::int64_t StatusBytes(const char* field, const char* file = "/proc/self/status") {
+  std::ifstream status(file);
   std::string name;
   std::int64_t kilobytes = 0;
   while (status >> name) {
@@ -432,11 +433,29 @@ void CancelLargeFile(benchmark::State& state) {
   Empty(w.memo2);
 }
 
+// Before a round that writes a large file: what the rounds before wrote goes to the disk first, so
+// that no round waits for another's writing.
+void WrittenBack() {
+  sync();
+  // The disk may still be taking what sync() handed it: wait until the kernel holds no more than
+  // a few megabytes to write, and then a moment more for the disk below it.
+  for (int tries = 0; tries < 100 && StatusBytes("Dirty:", "/proc/meminfo") +
+                                             StatusBytes("Writeback:", "/proc/meminfo") >
+                                         (std::int64_t{16} << 20);
+       ++tries) {
+    usleep(50'000);
+  }
+  usleep(500'000);
+}
+
 // A shell command on the bench's files, as a yardstick.
 void Command(benchmark::State& state, const QString& command) {
-  Measure(state, nullptr, 0, [&] {
-    if (std::system(qPrintable(command)) != 0) state.SkipWithError("command failed");
-  });
+  Measure(
+      state, nullptr, 0,
+      [&] {
+        if (std::system(qPrintable(command)) != 0) state.SkipWithError("command failed");
+      },
+      Rounds::Cold, WrittenBack);
 }
 
 void CopyYardstick(benchmark::State& state) {
@@ -467,7 +486,9 @@ void EncodeFileToFile(benchmark::State& state) {
   const QString source = BenchFile(QStringLiteral("huge.bin"), kHugeFileBytes);
   const QString target = Folder().filePath(QStringLiteral("ours.b64"));
   auto* files = TheWindow().form.findChild<TFileActions*>();
-  Measure(state, nullptr, 0, [&] { files->EncodeFileToFile(source, target); });
+  Measure(
+      state, nullptr, 0, [&] { files->EncodeFileToFile(source, target); }, Rounds::Cold,
+      WrittenBack);
   if (QFileInfo(target).size() !=
       static_cast<qint64>(codec::EncodedLength(static_cast<std::size_t>(kHugeFileBytes)))) {
     state.SkipWithError("encoded size differs");
@@ -478,7 +499,9 @@ void DecodeFileToFile(benchmark::State& state) {
   const QString source = HugeBase64File();
   const QString target = Folder().filePath(QStringLiteral("ours.bin"));
   auto* files = TheWindow().form.findChild<TFileActions*>();
-  Measure(state, nullptr, 0, [&] { files->DecodeFileToFile(source, target); });
+  Measure(
+      state, nullptr, 0, [&] { files->DecodeFileToFile(source, target); }, Rounds::Cold,
+      WrittenBack);
   if (QFileInfo(target).size() != kHugeFileBytes) state.SkipWithError("decoded size differs");
 }
 

@@ -6,6 +6,7 @@
 
 #include <QFileInfo>
 #include <QStringList>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -13,6 +14,7 @@ namespace {
 
 constexpr mode_t kOwnerOnly = 0600;
 constexpr mode_t kOthersBits = 077;
+constexpr std::size_t kWriteSlice = 256 * 1024;
 
 // The reason for a failure in the user's words. QSaveFile's own text is of no use here: it makes
 // further calls after the failing one and often ends with "Unknown error", so the failing call's
@@ -158,7 +160,10 @@ void TSafeSave::Write(std::span<const std::uint8_t> bytes) {
   // Straight to the descriptor: QSaveFile's write path makes further calls after a failing write,
   // and its errno and error text are then no longer the failure's.
   while (!bytes.empty()) {
-    const ssize_t written = ::write(file_.handle(), bytes.data(), bytes.size());
+    // In slices of a few hundred kilobytes: the page cache takes them at an even pace, where
+    // writes of megabytes at a time stall now and then while the disk catches up.
+    const ssize_t written =
+        ::write(file_.handle(), bytes.data(), std::min(bytes.size(), kWriteSlice));
     if (written < 0 && errno == EINTR) continue;
     if (written < 0) Fail(errno);
     if (written == 0) Fail(EIO);
