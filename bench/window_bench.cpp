@@ -433,9 +433,13 @@ void CancelLargeFile(benchmark::State& state) {
   Empty(w.memo2);
 }
 
-// Before a round that writes a large file: what the rounds before wrote goes to the disk first, so
-// that no round waits for another's writing.
+// Before a round that writes a large file: no round waits for another's writing.
 void WrittenBack() {
+  // The outputs of the rounds before go, and their pages in the cache with them: a round that
+  // has to reclaim memory for its writes from another's output would pay for that one.
+  for (const char* output : {"copy.bin", "gnu.b64", "gnu.bin", "ours.b64", "ours.bin"}) {
+    QFile::remove(Folder().filePath(QString::fromLatin1(output)));
+  }
   sync();
   // The disk may still be taking what sync() handed it: wait until the kernel holds no more than
   // a few megabytes to write, and then a moment more for the disk below it.
