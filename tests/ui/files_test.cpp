@@ -26,6 +26,7 @@
 #include "base64.h"
 #include "file_fixtures.h"
 #include "message_box_capture.h"
+#include "window_fixture.h"
 
 namespace {
 
@@ -41,37 +42,12 @@ QByteArray SmallPng() {
 
 }  // namespace
 
-class FilesTest : public QObject {
+class FilesTest : public WindowFixture {
   Q_OBJECT
 
  private:
-  std::unique_ptr<TForm1> form;
-  std::unique_ptr<QTemporaryDir> folder;
-
-  TMemo* Memo(const char* name) const { return form->findChild<TMemo*>(QString::fromLatin1(name)); }
-  QAction* Action(const QString& text) const {
-    for (QAction* action : form->findChildren<QAction*>()) {
-      if (action->text() == text) return action;
-    }
-    qFatal("no action %s", qPrintable(text));
-  }
   QString Status() const {
     return form->findChild<QStatusBar*>(QStringLiteral("StatusBar1"))->currentMessage();
-  }
-  QString Path(const QString& name) const { return folder->filePath(name); }
-  // A drag that enters the memo and is dropped there.
-  static void Drop(TMemo* memo, QMimeData* data) {
-    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(memo->viewport(), &enter);
-    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(memo->viewport(), &drop);
-    // The files are taken once the drop is over.
-    QCoreApplication::processEvents();
-  }
-  static void Drop(TMemo* memo, const QList<QUrl>& urls) {
-    QMimeData data;
-    data.setUrls(urls);
-    Drop(memo, &data);
   }
   void SetFormat(bool url_safe, bool lined) {
     if (Action(QStringLiteral("URL 安全字母表（- _）"))->isChecked() != url_safe)
@@ -90,17 +66,8 @@ class FilesTest : public QObject {
   }
 
  private slots:
-  void init() {
-    folder = std::make_unique<QTemporaryDir>();
-    QVERIFY(folder->isValid());
-    form = std::make_unique<TForm1>();
-    form->show();
-    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
-  }
-  void cleanup() {
-    form.reset();
-    folder.reset();
-  }
+  void init() { OpenWindow(); }
+  void cleanup() { CloseWindow(); }
 
   void filesGoOutAndComeBackByteForByteInEveryFormat_data() {
     QTest::addColumn<bool>("url_safe");
@@ -270,7 +237,8 @@ class FilesTest : public QObject {
     // The question whether to replace the file, then the failure with the system's reason.
     QCOMPARE(saved.boxes.size(), 2);
     // The system's own reason, never "未知错误".
-    QCOMPARE(saved.boxes[1].text, QStringLiteral("无法保存文件“kept.bin”：文件超过了允许的最大大小"));
+    QCOMPARE(saved.boxes[1].text,
+             QStringLiteral("无法保存文件“kept.bin”：文件超过了允许的最大大小"));
     QCOMPARE(Contents(target), QByteArray("old contents"));
     QCOMPARE(QDir(folder->path()).entryList(QDir::Files), QStringList{QStringLiteral("kept.bin")});
   }

@@ -22,6 +22,7 @@
 #include "base64.h"
 #include "file_fixtures.h"
 #include "message_box_capture.h"
+#include "window_fixture.h"
 
 namespace {
 
@@ -83,48 +84,20 @@ class CommandWatch : public QObject {
 
 }  // namespace
 
-class LongWorkTest : public QObject {
+class LongWorkTest : public WindowFixture {
   Q_OBJECT
 
  private:
-  std::unique_ptr<TForm1> form;
-  std::unique_ptr<QTemporaryDir> folder;
-
-  TMemo* Memo(const char* name) const { return form->findChild<TMemo*>(QString::fromLatin1(name)); }
-  QAction* Action(const QString& text) const {
-    for (QAction* action : form->findChildren<QAction*>()) {
-      if (action->text() == text) return action;
-    }
-    qFatal("no action %s", qPrintable(text));
-  }
   QPushButton* Button(const char* name) const {
     return form->findChild<QPushButton*>(QString::fromLatin1(name));
   }
   QStatusBar* Strip() const { return form->findChild<QStatusBar*>(QStringLiteral("StatusBar1")); }
-  QString Path(const QString& name) const { return folder->filePath(name); }
-  void DropFile(const QString& path) {
-    QMimeData data;
-    data.setUrls({QUrl::fromLocalFile(path)});
-    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(Memo("Memo2")->viewport(), &enter);
-    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(Memo("Memo2")->viewport(), &drop);
-    QCoreApplication::processEvents();
-  }
+  void DropFile(const QString& path) { Drop(Memo("Memo2"), {QUrl::fromLocalFile(path)}); }
   void ClickCancel() { form->findChild<QPushButton*>(QStringLiteral("Cancel"))->click(); }
 
  private slots:
-  void init() {
-    folder = std::make_unique<QTemporaryDir>();
-    QVERIFY(folder->isValid());
-    form = std::make_unique<TForm1>();
-    form->show();
-    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
-  }
-  void cleanup() {
-    form.reset();
-    folder.reset();
-  }
+  void init() { OpenWindow(); }
+  void cleanup() { CloseWindow(); }
 
   // A pipe would block the reader until someone writes to it, /dev/zero never ends, a folder has
   // no bytes: each is refused by name before anything is opened.
