@@ -49,12 +49,6 @@ class FilesTest : public WindowFixture {
   QString Status() const {
     return form->findChild<QStatusBar*>(QStringLiteral("StatusBar1"))->currentMessage();
   }
-  void SetFormat(bool url_safe, bool lined) {
-    if (Action(QStringLiteral("URL 安全字母表（- _）"))->isChecked() != url_safe)
-      Action(QStringLiteral("URL 安全字母表（- _）"))->trigger();
-    if (Action(QStringLiteral("每 76 个字符换行"))->isChecked() != lined)
-      Action(QStringLiteral("每 76 个字符换行"))->trigger();
-  }
   // Opens a memo's context menu as a right click does and closes it again.
   void OpenContextMenu(TMemo* memo) {
     QTimer::singleShot(50, this, [] {
@@ -69,22 +63,9 @@ class FilesTest : public WindowFixture {
   void init() { OpenWindow(); }
   void cleanup() { CloseWindow(); }
 
-  void filesGoOutAndComeBackByteForByteInEveryFormat_data() {
-    QTest::addColumn<bool>("url_safe");
-    QTest::addColumn<bool>("lined");
-    QTest::newRow("standard, lined") << false << true;
-    QTest::newRow("standard, one line") << false << false;
-    QTest::newRow("URL-safe, lined") << true << true;
-    QTest::newRow("URL-safe, one line") << true << false;
-  }
+  void filesGoOutAndComeBackByteForByteInEveryFormat_data() { AddFormatRows(); }
   void filesGoOutAndComeBackByteForByteInEveryFormat() {
-    QFETCH(bool, url_safe);
-    QFETCH(bool, lined);
-    SetFormat(url_safe, lined);
-    const codec::Base64Format format{
-        lined ? codec::Base64Format::Lines::Every76 : codec::Base64Format::Lines::Unwrapped,
-        url_safe ? codec::Base64Format::Alphabet::UrlSafe
-                 : codec::Base64Format::Alphabet::Standard};
+    const codec::Base64Format format = ChooseRowFormat();
     for (const QByteArray& bytes : {SmallPng(), RandomBytes(100'003), QByteArray("\0", 1)}) {
       Write(Path(QStringLiteral("in.bin")), bytes);
       Memo("Memo1")->SetExactText(u"上面的文字");

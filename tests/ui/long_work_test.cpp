@@ -328,25 +328,9 @@ class LongWorkTest : public WindowFixture {
   }
 
   // Both ways, in every format, byte for byte; wrappers are read as 解密 reads them.
-  void fileConversionsAreByteForByte_data() {
-    QTest::addColumn<bool>("url_safe");
-    QTest::addColumn<bool>("lined");
-    QTest::newRow("standard, lined") << false << true;
-    QTest::newRow("standard, one line") << false << false;
-    QTest::newRow("URL-safe, lined") << true << true;
-    QTest::newRow("URL-safe, one line") << true << false;
-  }
+  void fileConversionsAreByteForByte_data() { AddFormatRows(); }
   void fileConversionsAreByteForByte() {
-    QFETCH(bool, url_safe);
-    QFETCH(bool, lined);
-    if (Action(QStringLiteral("URL 安全字母表（- _）"))->isChecked() != url_safe)
-      Action(QStringLiteral("URL 安全字母表（- _）"))->trigger();
-    if (Action(QStringLiteral("每 76 个字符换行"))->isChecked() != lined)
-      Action(QStringLiteral("每 76 个字符换行"))->trigger();
-    const codec::Base64Format format{
-        lined ? codec::Base64Format::Lines::Every76 : codec::Base64Format::Lines::Unwrapped,
-        url_safe ? codec::Base64Format::Alphabet::UrlSafe
-                 : codec::Base64Format::Alphabet::Standard};
+    const codec::Base64Format format = ChooseRowFormat();
     for (const QByteArray& bytes : {QByteArray(), QByteArray("\0", 1), RandomBytes(3'000'017)}) {
       Write(Path(QStringLiteral("in.bin")), bytes);
       const Dialogs encoded =

@@ -13,6 +13,7 @@
 
 #include "Memo.h"
 #include "Unit1.h"
+#include "base64_format.h"
 
 class WindowFixture : public QObject {
  protected:
@@ -40,6 +41,27 @@ class WindowFixture : public QObject {
     qFatal("no action %s", qPrintable(text));
   }
   QString Path(const QString& name) const { return folder->filePath(name); }
+
+  // The rows of a test run in each Base64 format, and the format of the row, chosen in the menu.
+  static void AddFormatRows() {
+    QTest::addColumn<bool>("url_safe");
+    QTest::addColumn<bool>("lined");
+    QTest::newRow("standard, lined") << false << true;
+    QTest::newRow("standard, one line") << false << false;
+    QTest::newRow("URL-safe, lined") << true << true;
+    QTest::newRow("URL-safe, one line") << true << false;
+  }
+  codec::Base64Format ChooseRowFormat() {
+    QFETCH(bool, url_safe);
+    QFETCH(bool, lined);
+    if (Action(QStringLiteral("URL 安全字母表（- _）"))->isChecked() != url_safe)
+      Action(QStringLiteral("URL 安全字母表（- _）"))->trigger();
+    if (Action(QStringLiteral("每 76 个字符换行"))->isChecked() != lined)
+      Action(QStringLiteral("每 76 个字符换行"))->trigger();
+    return {lined ? codec::Base64Format::Lines::Every76 : codec::Base64Format::Lines::Unwrapped,
+            url_safe ? codec::Base64Format::Alphabet::UrlSafe
+                     : codec::Base64Format::Alphabet::Standard};
+  }
 
   // A drag that enters the memo and is dropped there.
   static void Drop(TMemo* memo, QMimeData* data) {
