@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <memory>
 #include <new>
+#include <utility>
 #include <vector>
 
 #include "CommandRunner.h"
@@ -102,15 +103,17 @@ bool TMemo::ReadWithoutBreaks(const std::function<bool(QStringView)>& read) cons
 bool TMemo::ReadDisplayText(const std::function<bool(QString&&)>& read) const {
   // Pieces this size pass through memory that each reuses and that stays in the cache, where the
   // whole text would be a fresh copy of tens of megabytes, costly to touch for the first time.
-  constexpr int kPieceLength = 64 * 1024;
-  const int end = document()->characterCount() - 1;
-  QTextCursor range(document());
-  for (int from = 0; from < end; from += kPieceLength) {
-    range.setPosition(from);
-    range.setPosition(std::min(end, from + kPieceLength), QTextCursor::KeepAnchor);
-    if (!read(range.selectedText())) return false;
+  // They are read block by block rather than through a cursor: a cursor registers itself with
+  // the document, which a command's reader on a thread of its own must leave alone.
+  constexpr qsizetype kPieceLength = 64 * 1024;
+  QString piece;
+  for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
+    if (piece.isEmpty()) piece.reserve(kPieceLength + 2 * kDisplayBlockLength);
+    piece += block.text();
+    if (block.next().isValid()) piece += kBlockSeparator;
+    if (piece.size() >= kPieceLength && !read(std::exchange(piece, QString()))) return false;
   }
-  return true;
+  return piece.isEmpty() || read(std::move(piece));
 }
 
 qsizetype TMemo::ExactLength() const {
