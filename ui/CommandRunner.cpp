@@ -169,6 +169,14 @@ void TCommandRunner::ShowProgress() {
   }
 }
 
+bool TCommandRunner::RunOffThread(const QString& doing, qint64 total,
+                                  const std::function<bool()>& work) {
+  return Run(doing, [&] {
+    SetTotal(total);
+    return OffThread(work);
+  });
+}
+
 bool TCommandRunner::OffThread(const std::function<bool()>& work) {
   std::mutex mutex;
   std::condition_variable finished;

@@ -62,6 +62,9 @@ class TCommandRunner : public QObject {
   // nothing that this thread touches.
   bool OffThread(const std::function<bool()>& work);
 
+  // Run() of OffThread(`work`), with `total` as the work there is in all.
+  bool RunOffThread(const QString& doing, qint64 total, const std::function<bool()>& work);
+
   // Stops the running command; it leaves everything as it was before it.
   void Cancel();
   // Closes the window once the running command has stopped.

@@ -173,10 +173,7 @@ void TFileActions::EncodeFile(const QString& path) {
     PiecePipe pipe([&](const PiecePipe::Put& put) {
       return EncodeFileBytes(file, format, start, error, *runner_, put);
     });
-    return memo_->WriteExactText([&](const TMemo::PieceWriter& write) {
-      return pipe.Drain([&](std::u16string_view piece) { write(QtView(piece)); },
-                        [this] { return runner_->Tick(); });
-    });
+    return memo_->WriteExactText(pipe);
   });
   if (!error.isEmpty()) {
     ShowFailure(QStringLiteral("无法读取文件“%1”：%2").arg(name, error));
@@ -255,10 +252,7 @@ void TFileActions::DecodeFileToFile(const QString& source, const QString& target
 bool TFileActions::Convert(const QString& doing, qint64 size, const QString& target,
                            const std::function<bool()>& convert) {
   try {
-    if (runner_->Run(doing, [&] {
-          runner_->SetTotal(size);
-          return runner_->OffThread(convert);
-        })) {
+    if (runner_->RunOffThread(doing, size, convert)) {
       return true;
     }
     emit Status(QStringLiteral("已取消：没有写入 %1").arg(QFileInfo(target).fileName()));
@@ -336,28 +330,26 @@ void TFileActions::SaveDecodedTo(const QString& path) {
   QString note;
   const QString name = QFileInfo(path).fileName();
   try {
-    const bool done = runner_->Run(QStringLiteral("正在保存 %1…").arg(name), [&] {
-      runner_->SetTotal(memo_->document()->characterCount());
-      return runner_->OffThread([&] {
-        TSafeSave file(path,
-                       private_key ? TSafeSave::Readers::OwnerOnly : TSafeSave::Readers::Usual);
-        const bool decoded = ReadDecoded(
-            [&](std::span<const std::uint8_t> bytes) {
-              sample.Add(bytes);
-              file.Write(bytes);
-              return true;
-            },
-            [&] {
-              sample = {};
-              file.Restart();
-            },
-            &wrappers);
-        if (!decoded || runner_->Cancelled()) return false;
-        file.Commit();
-        note = file.Note();
-        return true;
-      });
-    });
+    const bool done = runner_->RunOffThread(
+        QStringLiteral("正在保存 %1…").arg(name), memo_->document()->characterCount(), [&] {
+          TSafeSave file(path,
+                         private_key ? TSafeSave::Readers::OwnerOnly : TSafeSave::Readers::Usual);
+          const bool decoded = ReadDecoded(
+              [&](std::span<const std::uint8_t> bytes) {
+                sample.Add(bytes);
+                file.Write(bytes);
+                return true;
+              },
+              [&] {
+                sample = {};
+                file.Restart();
+              },
+              &wrappers);
+          if (!decoded || runner_->Cancelled()) return false;
+          file.Commit();
+          note = file.Note();
+          return true;
+        });
     if (!done) {
       emit Status(QStringLiteral("已取消：没有写入 %1").arg(name));
       return;
@@ -410,12 +402,9 @@ void TFileActions::CopyAsDataUri() {
 }
 
 bool TFileActions::DecodeOffThread(const QString& doing, const std::function<void()>& work) {
-  if (runner_->Run(doing, [&] {
-        runner_->SetTotal(memo_->document()->characterCount());
-        return runner_->OffThread([&] {
-          work();
-          return !runner_->Cancelled();
-        });
+  if (runner_->RunOffThread(doing, memo_->document()->characterCount(), [&] {
+        work();
+        return !runner_->Cancelled();
       })) {
     return true;
   }

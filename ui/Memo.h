@@ -47,6 +47,7 @@
 #include "MemoText.h"
 
 class QMenu;
+class PiecePipe;
 class TCommandRunner;
 
 // Old and new texts of a whole replacement that hold this many characters between them take the
@@ -82,6 +83,9 @@ class TMemo : public QPlainTextEdit {
   // PieceWriter it is given, so that no copy of the whole text is made. When `write` returns false
   // or throws, the memo is left as it was; returns what `write` returned.
   bool WriteExactText(const std::function<bool(const PieceWriter&)>& write);
+  // The same with the pieces that `pipe` makes on a thread of its own, while the runner (when the
+  // memo has one) keeps the window answering; false, with the memo as it was, when it stops.
+  bool WriteExactText(PiecePipe& pipe);
 
   // The most characters the memo holds (kMemoCharacterLimit, unless a test sets less).
   qsizetype CharacterLimit() const { return character_limit_; }

@@ -6,8 +6,11 @@
 #include <algorithm>
 #include <memory>
 
+#include "CodecViews.h"
+#include "CommandRunner.h"
 #include "Memo.h"
 #include "MemoBreaks.h"
+#include "PiecePipe.h"
 
 namespace {
 
@@ -203,4 +206,11 @@ bool TMemo::WriteExactText(const std::function<bool(const PieceWriter&)>& write)
     throw;
   }
   return true;
+}
+
+bool TMemo::WriteExactText(PiecePipe& pipe) {
+  return WriteExactText([&](const PieceWriter& write) {
+    return pipe.Drain([&](std::u16string_view piece) { write(QtView(piece)); },
+                      [this] { return runner_ == nullptr || runner_->Tick(); });
+  });
 }

@@ -152,10 +152,7 @@ bool TForm1::Encode() {
       return put(encoder.Add(CodecView(piece)));
     }) && put(encoder.Finish());
   });
-  return ui->Memo2->WriteExactText([&](const TMemo::PieceWriter& write) {
-    return pipe.Drain([&](std::u16string_view piece) { write(QtView(piece)); },
-                      [this] { return runner_->Tick(); });
-  });
+  return ui->Memo2->WriteExactText(pipe);
 }
 
 bool TForm1::Decode(codec::DecodeHints& hints) {
@@ -207,10 +204,7 @@ bool TForm1::DecodeInPieces(codec::DecodeHints& hints) {
     decoder.Finish();
     return put(decoder.Text());
   });
-  const bool decoded = ui->Memo1->WriteExactText([&](const TMemo::PieceWriter& write) {
-    return pipe.Drain([&](std::u16string_view piece) { write(QtView(piece)); },
-                      [this] { return runner_->Tick(); });
-  });
+  const bool decoded = ui->Memo1->WriteExactText(pipe);
   if (decoded) hints = decoder.Hints();
   return decoded;
 }
