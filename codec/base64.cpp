@@ -2,9 +2,13 @@
 
 #include <algorithm>
 
+#include "base64_lines.h"
 #include "base64_pieces.h"
 #include "base64_stream.h"
 #include "encoding_guess.h"
+#include "forms/charset.h"
+#include "nested_base64.h"
+#include "pasted_text.h"
 #include "utf8.h"
 #include "utf8_base64.h"
 
@@ -48,6 +52,7 @@ bool LooksUrlSafe(std::u16string_view text) {
 // out for a while.
 std::u16string EncodeBase64Text(std::u16string_view text, const TextEncoding& encoding,
                                 const Base64Format& format) {
+  if (format.per_line) return EncodeBase64Lines(text, encoding, format);
   if (encoding.GetKind() == TextEncoding::Kind::Utf8) return EncodeUtf8Base64Text(text, format);
   ByteStream output;
   {
@@ -58,20 +63,48 @@ std::u16string EncodeBase64Text(std::u16string_view text, const TextEncoding& en
   return encoding.Base64BytesToText(output.Content());
 }
 
-std::u16string DecodeBase64Text(std::u16string_view text, const TextEncoding& encoding,
-                                const Base64Format& format, DecodeHints* hints) {
-  // The hints cost a pass or two over the text and the bytes: only when they are asked for.
-  DecodeHints seen;
-  std::u16string unwrapped;
-  text = UnwrapBase64(text, unwrapped, &seen.wrappers);
-  if (hints != nullptr) {
-    seen.looks_url_safe = format.alphabet == Base64Format::Alphabet::Standard && LooksUrlSafe(text);
-  }
+namespace {
+
+// The bytes of Base64 text whose forms and wrappers have been read.
+Bytes DecodeUnwrappedBytes(std::u16string_view text, Base64Format::Alphabet alphabet) {
+  Bytes result;
+  result.reserve(DecodedLengthBound(text.size()));
+  DecodeBase64InPieces(text, alphabet, kUtf8PieceUnits, [&](ByteStream& output, bool) {
+    result.insert(result.end(), output.Content().begin(), output.Content().end());
+    output.Clear();
+  });
+  return result;
+}
+
+// A text form's text, as it stands: the form has read its own bytes in its own encoding.
+std::u16string TextOfForm(forms::PastedForm form, DecodeHints& seen) {
+  seen.times = std::move(form.times);
+  seen.decoded.Add(form.bytes);
+  return std::move(*form.text);
+}
+
+// The decoded bytes of `text` read in a charset that ICU knows and the menu does not offer.
+std::u16string DecodeInCharset(std::u16string_view text, Base64Format::Alphabet alphabet,
+                               const std::string& charset, DecodeHints& seen) {
+  const Bytes bytes = DecodeUnwrappedBytes(text, alphabet);
+  seen.decoded.Add(bytes);
+  return *forms::CharsetToText(bytes, charset);
+}
+
+// The encoding the data URI or the form names for the bytes, when it is one the program reads;
+// otherwise the chosen one.
+std::optional<TextEncoding> NamedEncoding(const std::string& charset) {
+  if (charset.empty()) return std::nullopt;
+  return TextEncoding::ForCharset(charset);
+}
+
+std::u16string DecodeUnwrapped(std::u16string_view text, const TextEncoding& encoding,
+                               const Base64Format& format, DecodeHints& seen, bool hints) {
   std::u16string result;
   bool utf8_beyond_ascii = false;
   if (encoding.GetKind() == TextEncoding::Kind::Utf8) {
     result = DecodeUtf8Base64Text(text, format.alphabet, kUtf8PieceUnits,
-                                  hints != nullptr ? &seen.decoded : nullptr);
+                                  hints ? &seen.decoded : nullptr);
   } else {
     ByteStream output;
     {
@@ -79,17 +112,49 @@ std::u16string DecodeBase64Text(std::u16string_view text, const TextEncoding& en
       output.Reserve(DecodedLengthBound(input.Size()));
       DecodeBase64Stream(input, output, format.alphabet);
     }
-    if (hints != nullptr) {
+    if (hints) {
       seen.decoded.Add(output.Content());
       utf8_beyond_ascii = IsUtf8BeyondAscii(output.Content());
     }
     result = encoding.BytesToText(output.Content());
   }
-  if (hints != nullptr) {
+  if (hints) {
     seen.likely_encoding = LikelyEncoding(seen.decoded, utf8_beyond_ascii, encoding);
     seen.reads_as_text = encoding.ReadsAsText(seen.decoded.head, seen.decoded.Whole());
-    *hints = std::move(seen);
   }
+  return result;
+}
+
+}  // namespace
+
+std::u16string DecodeBase64Text(std::u16string_view text, const TextEncoding& encoding,
+                                const Base64Format& format, DecodeHints* hints) {
+  if (format.per_line) return DecodeBase64Lines(text, encoding, format, hints);
+  // The hints cost a pass or two over the text and the bytes: only when they are asked for.
+  DecodeHints seen;
+  std::u16string storage;
+  PastedText pasted = ReadPastedText(text, storage, seen.wrappers);
+  std::u16string result;
+  if (pasted.text_form) {
+    result = TextOfForm(std::move(*pasted.text_form), seen);
+  } else {
+    text = pasted.base64;
+    // A form's Base64 text is its own: the "-" of "UTF-8" in a mail header is no URL-safe hint.
+    if (hints != nullptr && !seen.wrappers.form) {
+      seen.looks_url_safe =
+          format.alphabet == Base64Format::Alphabet::Standard && LooksUrlSafe(text);
+    }
+    const std::string& charset = seen.wrappers.charset;
+    const std::optional<TextEncoding> named = NamedEncoding(charset);
+    seen.charset_read = named || (!charset.empty() && forms::IsKnownCharset(charset));
+    if (seen.charset_read && !named) {
+      result = DecodeInCharset(text, format.alphabet, charset, seen);
+    } else {
+      result = DecodeUnwrapped(text, named.value_or(encoding), format, seen, hints != nullptr);
+    }
+    if (hints != nullptr) seen.nested_base64 = LooksLikeBase64Text(seen.decoded);
+  }
+  if (hints != nullptr) *hints = std::move(seen);
   return result;
 }
 
@@ -121,15 +186,12 @@ void AppendBase64Bytes(std::span<const std::uint8_t> bytes, const Base64Format& 
 
 Bytes DecodeBase64Bytes(std::u16string_view text, Base64Format::Alphabet alphabet,
                         Base64Wrappers* wrappers) {
-  std::u16string unwrapped;
-  text = UnwrapBase64(text, unwrapped, wrappers);
-  Bytes result;
-  result.reserve(DecodedLengthBound(text.size()));
-  DecodeBase64InPieces(text, alphabet, kUtf8PieceUnits, [&](ByteStream& output, bool) {
-    result.insert(result.end(), output.Content().begin(), output.Content().end());
-    output.Clear();
-  });
-  return result;
+  std::u16string storage;
+  Base64Wrappers found;
+  PastedText pasted = ReadPastedText(text, storage, found);
+  if (wrappers != nullptr) *wrappers = found;
+  if (pasted.text_form) return std::move(pasted.text_form->bytes);
+  return DecodeUnwrappedBytes(pasted.base64, alphabet);
 }
 
 bool Base64PieceDecoder::Add(std::u16string_view piece) {

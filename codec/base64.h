@@ -25,6 +25,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "ansi_text.h"
 #include "base64_format.h"
@@ -55,8 +56,16 @@ struct DecodeHints {
   // Whether the decoded bytes read as text in the chosen encoding (TextEncoding::ReadsAsText),
   // judged on the sample's head.
   bool reads_as_text = true;
-  // The wrappers read around the Base64 text.
+  // The wrappers and the pasted form read around the Base64 text.
   Base64Wrappers wrappers;
+  // The bytes were read in the charset that the data URI or the form names, not the chosen one.
+  bool charset_read = false;
+  // The time claims of a JWT, which the window shows beside their lines.
+  std::vector<forms::TimeClaim> times;
+  // The decoded bytes are Base64 text themselves (nested_base64.h).
+  bool nested_base64 = false;
+  // Line by line: the lines (counted from 1) that are not Base64 text (base64_lines.h).
+  std::vector<std::size_t> failed_lines;
 };
 
 // In a chosen text encoding and format. With TextEncoding::System() and the default format they

@@ -13,6 +13,8 @@ struct Base64Format {
 
   Lines lines = Lines::Every76;
   Alphabet alphabet = Alphabet::Standard;
+  // Line by line (base64_lines.h): each line of the text is encoded, or decoded, on its own.
+  bool per_line = false;
 
   bool operator==(const Base64Format&) const = default;
 };

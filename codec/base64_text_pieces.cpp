@@ -4,6 +4,7 @@
 
 #include "base64_stream.h"
 #include "encoding_guess.h"
+#include "nested_base64.h"
 #include "utf8.h"
 
 namespace codec {
@@ -118,6 +119,7 @@ DecodeHints Base64TextPieceDecoder::Hints() const {
   hints.decoded = decoded_;
   hints.likely_encoding = LikelyEncoding(decoded_, beyond_ascii_ && utf8_well_formed_, encoding_);
   hints.reads_as_text = encoding_.ReadsAsText(decoded_.head, decoded_.Whole());
+  hints.nested_base64 = LooksLikeBase64Text(decoded_);
   return hints;
 }
 

@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <optional>
 
+#include "forms/data_uri.h"
+#include "forms/percent.h"
+#include "forms/text_shape.h"
+
 namespace codec {
 namespace {
 
@@ -13,18 +17,25 @@ constexpr std::u16string_view kPemDashes = u"-----";
 struct Marks {
   bool backslash = false;
   bool pem_begin = false;
+  // A colon, which every data URI has and Base64 text never has.
+  bool colon = false;
+  // A character that the pasted forms have and Base64 text never has: the dots of a JWT, the
+  // "%" of percent-encoding, the "?" of a mail's encoded-word (a mail's headers have colons).
+  bool form = false;
 };
 
-// Whether the text holds a backslash or a PEM boundary. Each block of units is first tested
-// without a branch per unit, in a loop of fixed length that the compiler vectorises; only a block
-// that holds a backslash or a hyphen is looked at closely, so Base64 text without them costs one
-// quick read.
+// Whether the text holds a backslash, a PEM boundary, a colon or a form's mark. Each block of
+// units is first tested without a branch per unit, in a loop of fixed length that the compiler
+// vectorises; only a block that holds one of the characters is looked at closely, so Base64 text
+// without them costs one quick read.
 Marks FindMarks(std::u16string_view text) {
   constexpr std::size_t kBlock = 64;
   Marks marks;
   const auto look_closely = [&](std::size_t from, std::size_t end) {
     for (std::size_t j = from; j < end; ++j) {
       if (text[j] == u'\\') marks.backslash = true;
+      if (text[j] == u':') marks.colon = true;
+      if (text[j] == u'.' || text[j] == u'%' || text[j] == u'?') marks.form = true;
       if (text[j] == u'-' && text.substr(j).starts_with(kPemBegin)) marks.pem_begin = true;
     }
   };
@@ -33,40 +44,20 @@ Marks FindMarks(std::u16string_view text) {
   for (; i + kBlock <= text.size(); i += kBlock) {
     unsigned hit = 0;
     for (std::size_t j = 0; j < kBlock; ++j) {
-      hit |= static_cast<unsigned>(units[i + j] == u'\\') | (units[i + j] == u'-');
+      const char16_t c = units[i + j];
+      hit |= static_cast<unsigned>(c == u'\\') | (c == u'-') | (c == u':') | (c == u'.') |
+             (c == u'%') | (c == u'?');
     }
     if (hit == 0) continue;
     look_closely(i, i + kBlock);
-    if (marks.backslash && marks.pem_begin) return marks;
+    if (marks.backslash && marks.pem_begin && marks.colon && marks.form) return marks;
   }
   look_closely(i, text.size());
   return marks;
 }
 
-char16_t Lower(char16_t c) {
-  return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c;
-}
-
-// Whether `text` starts with `ascii_lower`, letters in either case.
-bool StartsWithNoCase(std::u16string_view text, std::u16string_view ascii_lower) {
-  return text.size() >= ascii_lower.size() &&
-         std::equal(ascii_lower.begin(), ascii_lower.end(), text.begin(),
-                    [](char16_t a, char16_t b) { return a == Lower(b); });
-}
-
-bool EndsWithNoCase(std::u16string_view text, std::u16string_view ascii_lower) {
-  return text.size() >= ascii_lower.size() &&
-         StartsWithNoCase(text.substr(text.size() - ascii_lower.size()), ascii_lower);
-}
-
 bool IsWhiteSpace(char16_t c) {
   return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n';
-}
-
-std::optional<char16_t> HexDigit(char16_t c) {
-  if (c >= u'0' && c <= u'9') return static_cast<char16_t>(c - u'0');
-  if (Lower(c) >= u'a' && Lower(c) <= u'f') return static_cast<char16_t>(Lower(c) - u'a' + 10);
-  return std::nullopt;
 }
 
 // The escapes that stand for one character, by the letter after the backslash.
@@ -85,7 +76,7 @@ std::optional<std::pair<char16_t, std::size_t>> ReadEscape(std::u16string_view e
   if (escape[1] != u'u' || escape.size() < 6) return std::nullopt;
   char16_t unit = 0;
   for (const char16_t digit : escape.substr(2, 4)) {
-    const std::optional<char16_t> value = HexDigit(digit);
+    const std::optional<int> value = forms::HexValue(digit);
     if (!value) return std::nullopt;
     unit = static_cast<char16_t>(unit << 4 | *value);
   }
@@ -113,54 +104,8 @@ bool ReadEscapes(std::u16string_view text, std::u16string& out) {
   return any;
 }
 
-std::string Ascii(std::u16string_view text, bool lower) {
-  std::string ascii;
-  for (const char16_t c : text)
-    ascii += static_cast<char>(lower ? Lower(c) : c);
-  return ascii;
-}
-
-bool IsMediaTypeCharacter(char16_t c) {
-  return c > u' ' && c < 0x7F && c != u'"' && c != u'\'' && c != u'`';
-}
-
-constexpr std::u16string_view kDataScheme = u"data:";
-
-struct DataScheme {
-  std::size_t end;  // just past "data:"
-  char16_t quote;   // the quote before it, or 0
-};
-
-// Where "data:" ends when it starts `text` after white space or a quote.
-std::optional<DataScheme> DataSchemeAtStart(std::u16string_view text) {
-  std::size_t i = 0;
-  while (i < text.size() && IsWhiteSpace(text[i]))
-    ++i;
-  char16_t quote = 0;
-  if (i < text.size() && (text[i] == u'"' || text[i] == u'\'' || text[i] == u'`')) {
-    quote = text[i++];
-  }
-  if (!StartsWithNoCase(text.substr(i), kDataScheme)) return std::nullopt;
-  return DataScheme{i + kDataScheme.size(), quote};
-}
-
-// The Base64 text of a data URI that starts `text`: what follows the comma of
-// "data:<media type>[;parameters];base64,", up to the quote that opened it.
-std::optional<std::u16string_view> DataUriPayload(std::u16string_view text,
-                                                  std::string& media_type) {
-  const std::optional<DataScheme> scheme = DataSchemeAtStart(text);
-  if (!scheme) return std::nullopt;
-  const std::size_t comma = text.find(u',', scheme->end);
-  if (comma == text.npos) return std::nullopt;
-  const std::u16string_view header = text.substr(scheme->end, comma - scheme->end);
-  if (!EndsWithNoCase(header, u";base64") ||
-      !std::all_of(header.begin(), header.end(), IsMediaTypeCharacter)) {
-    return std::nullopt;
-  }
-  const std::u16string_view type = header.substr(0, header.find(u';'));
-  media_type = type.empty() ? "text/plain" : Ascii(type, true);
-  const std::u16string_view payload = text.substr(comma + 1);
-  return scheme->quote == 0 ? payload : payload.substr(0, payload.find(scheme->quote));
+std::string Ascii(std::u16string_view text) {
+  return std::string(text.begin(), text.end());
 }
 
 std::size_t LineEnd(std::u16string_view text, std::size_t from) {
@@ -227,7 +172,7 @@ bool ReadPemBlocks(std::u16string_view text, std::u16string& out,
     const std::size_t end = std::min(text.size(), text.find(kPemEnd, contents_start));
     out.append(SkipPemHeaders(text.substr(contents_start, end - contents_start)));
     out += u'\n';
-    const std::string name = Ascii(*label, false);
+    const std::string name = Ascii(*label);
     if (std::find(labels.begin(), labels.end(), name) == labels.end()) labels.push_back(name);
     any = true;
     i = LineEnd(text, end);
@@ -238,7 +183,7 @@ bool ReadPemBlocks(std::u16string_view text, std::u16string& out,
 }  // namespace
 
 std::string Base64Wrappers::ContentType() const {
-  if (data_uri) return media_type;
+  if (!media_type.empty()) return media_type;
   if (pem_labels.size() != 1) return {};
   // The labels of RFC 7468, by the media types their DER contents have.
   static constexpr std::pair<std::string_view, std::string_view> kPemTypes[] = {
@@ -259,7 +204,10 @@ std::string Base64Wrappers::ContentType() const {
 
 bool MayHoldWrappers(std::u16string_view text, bool at_start) {
   const Marks marks = FindMarks(text);
-  return marks.backslash || marks.pem_begin || (at_start && DataSchemeAtStart(text));
+  if (marks.backslash || marks.pem_begin || marks.colon || marks.form) return true;
+  // A JSON document starts the text with a bracket.
+  const std::size_t start = text.find_first_not_of(u" \t\r\n");
+  return at_start && start != text.npos && (text[start] == u'{' || text[start] == u'[');
 }
 
 std::u16string_view UnwrapBase64(std::u16string_view text, std::u16string& storage,
@@ -270,9 +218,18 @@ std::u16string_view UnwrapBase64(std::u16string_view text, std::u16string& stora
     wrappers.escapes = true;
     text = storage;
   }
-  if (const auto payload = DataUriPayload(text, wrappers.media_type)) {
+  if (const std::optional<forms::DataUri> uri =
+          marks.colon ? forms::FindDataUri(text) : std::nullopt) {
     wrappers.data_uri = true;
-    text = *payload;
+    wrappers.data_uris = uri->count;
+    wrappers.media_type = uri->media_type;
+    wrappers.charset = uri->charset;
+    text = uri->payload;
+    if (std::optional<std::u16string> decoded = forms::PercentDecodedBase64(text)) {
+      wrappers.percent = true;
+      storage = std::move(*decoded);
+      text = storage;
+    }
   } else if (marks.pem_begin) {
     std::u16string contents;
     if (ReadPemBlocks(text, contents, wrappers.pem_labels)) {

@@ -1,6 +1,7 @@
 #include "text_encoding.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "utf8.h"
 
@@ -101,6 +102,40 @@ bool TextEncoding::ReadsAsText(std::span<const std::uint8_t> bytes, bool whole) 
     return false;
   }
   return std::none_of(text.begin(), text.end(), IsControlCharacter);
+}
+
+std::optional<TextEncoding> TextEncoding::ForCharset(std::string_view name) {
+  std::string lower(name);
+  std::transform(lower.begin(), lower.end(), lower.begin(), [](char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+  });
+  if (lower == "utf-8" || lower == "utf8") return Utf8();
+  if (lower == "utf-16le") return Utf16(std::endian::little);
+  if (lower == "utf-16be") return Utf16(std::endian::big);
+  // GB2312 is the name mail and web pages give GBK text: GBK reads every GB2312 sequence alike.
+  static constexpr std::pair<std::string_view, int> kNames[] = {
+      {"gbk", 936},         {"gb2312", 936},    {"x-gbk", 936},
+      {"big5", 950},        {"shift_jis", 932}, {"sjis", 932},
+      {"windows-31j", 932}, {"euc-kr", 949},    {"ks_c_5601-1987", 949},
+      {"tis-620", 874},
+  };
+  for (const auto& [known, number] : kNames) {
+    if (lower == known) return WindowsCodePage(number);
+  }
+  for (const std::string_view prefix : {"windows-", "cp"}) {
+    if (!lower.starts_with(prefix)) continue;
+    const std::string digits = lower.substr(prefix.size());
+    if (digits.empty() || digits.size() > 4 ||
+        !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+      return std::nullopt;
+    }
+    // The pages CodePage::Get knows.
+    const int number = std::stoi(digits);
+    const bool known = number == 874 || number == 932 || number == 936 || number == 949 ||
+                       number == 950 || (number >= 1250 && number <= 1258);
+    return known ? std::optional(WindowsCodePage(number)) : std::nullopt;
+  }
+  return std::nullopt;
 }
 
 std::string TextEncoding::CharsetName() const {

@@ -7,6 +7,7 @@
 
 #include <bit>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -28,6 +29,12 @@ class TextEncoding {
   static TextEncoding Utf16(std::endian order) {
     return TextEncoding(order == std::endian::little ? Kind::Utf16LE : Kind::Utf16BE, nullptr, 0);
   }
+
+  // The encoding that a charset name of a data URI or a MIME header stands for, when it is one of
+  // these (case ignored): "utf-8", "utf-16le", "utf-16be", the Windows code pages by their
+  // "windows-N" or "cpN" names, and the usual names of the double-byte ones ("gbk", "gb2312",
+  // "big5", "shift_jis", "euc-kr"). Nothing for others, which ICU may still read.
+  static std::optional<TextEncoding> ForCharset(std::string_view name);
 
   Kind GetKind() const { return kind_; }
   // The code page's number; 0 for the Unicode encodings.

@@ -70,9 +70,13 @@ TChoices::TChoices(QWidget* window)
   wrap_lines_ = new QAction(QStringLiteral("每 76 个字符换行"), this);
   wrap_lines_->setCheckable(true);
   wrap_lines_->setChecked(true);
+  per_line_ = new QAction(QStringLiteral("逐行处理"), this);
+  per_line_->setCheckable(true);
+  per_line_->setToolTip(QStringLiteral("每一行单独加密或解密，如每行一个令牌"));
   connect(encodings_, &QActionGroup::triggered, this, &TChoices::Changed);
   connect(url_safe_, &QAction::toggled, this, &TChoices::Changed);
   connect(wrap_lines_, &QAction::toggled, this, &TChoices::Changed);
+  connect(per_line_, &QAction::toggled, this, &TChoices::Changed);
 }
 
 void TChoices::AddEncoding(const QString& text, int id) {
@@ -105,7 +109,8 @@ codec::TextEncoding TChoices::EncodingOf(int id) {
 codec::Base64Format TChoices::Format() const {
   using Format = codec::Base64Format;
   return {wrap_lines_->isChecked() ? Format::Lines::Every76 : Format::Lines::Unwrapped,
-          url_safe_->isChecked() ? Format::Alphabet::UrlSafe : Format::Alphabet::Standard};
+          url_safe_->isChecked() ? Format::Alphabet::UrlSafe : Format::Alphabet::Standard,
+          per_line_->isChecked()};
 }
 
 QString TChoices::Summary() const {
@@ -113,6 +118,7 @@ QString TChoices::Summary() const {
   if (!system_encoding_->isChecked()) parts << encodings_->checkedAction()->text();
   if (url_safe_->isChecked()) parts << QStringLiteral("URL 安全");
   if (!wrap_lines_->isChecked()) parts << QStringLiteral("不换行");
+  if (per_line_->isChecked()) parts << QStringLiteral("逐行");
   return parts.join(QStringLiteral(" · "));
 }
 
@@ -129,5 +135,5 @@ void TChoices::ChooseEncoding(const codec::TextEncoding& encoding) {
 }
 
 QList<QAction*> TChoices::MenuActions() const {
-  return {encoding_menu_->menuAction(), url_safe_, wrap_lines_};
+  return {encoding_menu_->menuAction(), url_safe_, wrap_lines_, per_line_};
 }

@@ -23,10 +23,12 @@ class TChoices : public QObject {
 
   codec::TextEncoding Encoding() const;
   codec::Base64Format Format() const;
-  // What the choices are when any differs from its default, such as "UTF-8 · URL 安全 · 不换行";
+  // What the choices are when any differs from its default, such as "UTF-8 · URL 安全 · 不换行 ·
+  // 逐行";
   // empty at the defaults.
   QString Summary() const;
-  // The "文本编码" submenu, "URL 安全字母表（- _）" and "每 76 个字符换行", for a context menu.
+  // The "文本编码" submenu, "URL 安全字母表（- _）", "每 76 个字符换行" and "逐行处理", for a
+  // context menu.
   QList<QAction*> MenuActions() const;
 
   // The "文本编码" entry that chooses `encoding`, as the menu shows it: the system default's when
@@ -47,4 +49,5 @@ class TChoices : public QObject {
   QAction* system_encoding_;
   QAction* url_safe_;
   QAction* wrap_lines_;
+  QAction* per_line_;
 };

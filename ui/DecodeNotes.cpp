@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QMimeType>
+#include <algorithm>
 
 #include "Choices.h"
 #include "ContentType.h"
@@ -52,11 +53,42 @@ QString NotTextHint(const QMimeType& type, const codec::DecodeHints& hints) {
       .arg(BytesDescription(type, hints.decoded.count));
 }
 
+const QString kNestedHint = QStringLiteral("解密结果本身又是 Base64 文本：点击此处再解密一次");
+
+// The lines of a line-by-line 解密 that were not Base64 text, the first few by number.
+QString FailedLinesNote(const std::vector<std::size_t>& lines) {
+  constexpr std::size_t kNamed = 5;
+  QStringList numbers;
+  for (std::size_t i = 0; i < std::min(lines.size(), kNamed); ++i)
+    numbers << QString::number(lines[i]);
+  const QString more =
+      lines.size() > kNamed ? QStringLiteral("等 %1 行").arg(lines.size()) : QStringLiteral("行");
+  return QStringLiteral("第 %1 %2不是有效的 Base64，已尽量解码")
+      .arg(numbers.join(QStringLiteral("、")), more);
+}
+
+QString CharsetNote(const codec::DecodeHints& hints) {
+  const QString charset = QString::fromStdString(hints.wrappers.charset);
+  if (hints.charset_read) return QStringLiteral("已按文本声明的字符集 %1 解码").arg(charset);
+  return QStringLiteral("文本声明的字符集 %1 无法识别，已按所选编码解码").arg(charset);
+}
+
+QStringList FormNotes(const codec::DecodeHints& hints) {
+  QStringList notes;
+  for (const std::string& note : hints.wrappers.form_notes)
+    notes << QString::fromStdString(note);
+  return notes;
+}
+
 QStringList WrapperNotes(const codec::Base64Wrappers& wrappers) {
   QStringList notes;
   if (wrappers.data_uri) {
     notes << QStringLiteral("已跳过 data: URI 头部（%1）")
                  .arg(QString::fromStdString(wrappers.media_type));
+    if (wrappers.data_uris > 1) {
+      notes << QStringLiteral("文本中共有 %1 个 data: URI，已解码第一个").arg(wrappers.data_uris);
+    }
+    if (wrappers.percent) notes << QStringLiteral("data: URI 的内容已先按 URL 编码（%XX）还原");
   }
   if (!wrappers.pem_labels.empty()) {
     QStringList labels;
@@ -73,6 +105,8 @@ QStringList WrapperNotes(const codec::Base64Wrappers& wrappers) {
 DecodeStatus DecodeNotes(const codec::DecodeHints& hints, const TChoices& choices) {
   DecodeStatus status;
   if (hints.looks_url_safe) status.notes << kUrlSafeHint;
+  // Line by line, a line that is no Base64 text explains the bytes that are no text.
+  if (!hints.failed_lines.empty()) status.notes << FailedLinesNote(hints.failed_lines);
   const QAction* entry =
       hints.likely_encoding ? choices.EncodingEntry(*hints.likely_encoding) : nullptr;
   if (!hints.reads_as_text) {
@@ -89,6 +123,12 @@ DecodeStatus DecodeNotes(const codec::DecodeHints& hints, const TChoices& choice
     if (status.notes.isEmpty()) status.offered = hints.likely_encoding;
     status.notes << LikelyEncodingHint(*hints.likely_encoding, *entry);
   }
+  if (hints.nested_base64) {
+    if (status.notes.isEmpty()) status.decode_again = true;
+    status.notes << kNestedHint;
+  }
+  status.notes << FormNotes(hints);
   status.notes << WrapperNotes(hints.wrappers);
+  if (!hints.wrappers.charset.empty()) status.notes << CharsetNote(hints);
   return status;
 }

@@ -10,12 +10,15 @@
 class TChoices;
 
 struct DecodeStatus {
-  // In order of weight: the URL-safe hint (the wrong alphabet gives the wrong bytes), then that
-  // the bytes are not text, then the encoding they are likely in, then the notes on wrappers.
-  // Empty when there is nothing to say.
+  // In order of weight: the URL-safe hint (the wrong alphabet gives the wrong bytes), then the
+  // lines that were not Base64 text, then that the bytes are not text, then the encoding they are
+  // likely in, then that they are Base64 text again, then the notes on the pasted form, on
+  // wrappers and on the charset they name. Empty when there is nothing to say.
   QStringList notes;
   // The encoding the first note offers to decode again in, with a click on the strip.
   std::optional<codec::TextEncoding> offered;
+  // The first note offers to decode the decoded text again, with a click on the strip.
+  bool decode_again = false;
 };
 
 DecodeStatus DecodeNotes(const codec::DecodeHints& hints, const TChoices& choices);

@@ -10,6 +10,7 @@
 #include <algorithm>
 
 #include "Choices.h"
+#include "ClaimTimes.h"
 #include "CodecViews.h"
 #include "CommandRunner.h"
 #include "DecodeNotes.h"
@@ -138,10 +139,15 @@ void TForm1::Button4Click() {
 
 bool TForm1::Encode() {
   if (!InPieces()) {
-    const QString text = ui->Memo1->ExactText();
-    ui->Memo2->AdoptExactText(
-        converters_.encode(CodecView(text), choices_->Encoding(), choices_->Format()));
-    return true;
+    std::u16string base64;
+    if (!runner_->OffThread([&] {
+          const QString text = ui->Memo1->ExactText();
+          base64 = converters_.encode(CodecView(text), choices_->Encoding(), choices_->Format());
+          return true;
+        })) {
+      return false;
+    }
+    return FillMemo(*ui->Memo2, std::move(base64));
   }
   codec::Base64TextPieceEncoder encoder(choices_->Encoding(), choices_->Format());
   runner_->SetTotal(ui->Memo1->document()->characterCount());
@@ -170,11 +176,16 @@ bool TForm1::Decode(codec::DecodeHints& hints) {
       })) {
     return false;
   }
+  InsertLocalTimes(text, hints.times);
+  return FillMemo(*ui->Memo1, std::move(text));
+}
+
+bool TForm1::FillMemo(TMemo& memo, std::u16string&& text) {
   if (text.size() < static_cast<std::size_t>(kLargeText)) {
-    ui->Memo1->AdoptExactText(std::move(text));
+    memo.AdoptExactText(std::move(text));
     return true;
   }
-  return ui->Memo1->WriteExactText([&](const TMemo::PieceWriter& write) {
+  return memo.WriteExactText([&](const TMemo::PieceWriter& write) {
     constexpr std::size_t kSlice = 64 * 1024;
     for (std::size_t at = 0; at < text.size(); at += kSlice) {
       write(QtView(std::u16string_view(text).substr(at, kSlice)));
@@ -185,9 +196,11 @@ bool TForm1::Decode(codec::DecodeHints& hints) {
 }
 
 bool TForm1::InPieces() const {
-  // The codec's own converters give what they give a piece at a time too.
+  // The codec's own converters give what they give a piece at a time too, except line by line,
+  // where each line is a text of its own.
   const Converters own = CodecConverters();
-  return converters_.encode == own.encode && converters_.decode == own.decode;
+  return converters_.encode == own.encode && converters_.decode == own.decode &&
+         !choices_->Format().per_line;
 }
 
 bool TForm1::DecodeInPieces(codec::DecodeHints& hints) {
@@ -214,11 +227,14 @@ void TForm1::ShowStatus(const codec::DecodeHints& hints) {
   const DecodeStatus status = DecodeNotes(hints, *choices_);
   ShowMessage(status.notes.isEmpty() ? choices_->Summary() : status.notes.constFirst(),
               status.notes.join(u'\n'), status.offered);
+  decode_again_offered_ = status.decode_again;
+  if (decode_again_offered_) ui->StatusBar1->setCursor(Qt::PointingHandCursor);
 }
 
 void TForm1::ShowMessage(const QString& message, const QString& tooltip,
                          std::optional<codec::TextEncoding> offered) {
   offered_encoding_ = offered;
+  decode_again_offered_ = false;
   ShowOnStrip(*ui->StatusBar1, message);
   ui->StatusBar1->setToolTip(tooltip);
   if (offered) {
@@ -239,15 +255,27 @@ void TForm1::closeEvent(QCloseEvent* event) {
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == ui->StatusBar1 && event->type() == QEvent::MouseButtonRelease &&
-      static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton && offered_encoding_ &&
-      !runner_->Running()) {
+  if (watched != ui->StatusBar1 || event->type() != QEvent::MouseButtonRelease ||
+      static_cast<QMouseEvent*>(event)->button() != Qt::LeftButton || runner_->Running()) {
+    return QWidget::eventFilter(watched, event);
+  }
+  if (offered_encoding_) {
     const codec::TextEncoding encoding = *offered_encoding_;
     choices_->ChooseEncoding(encoding);
     Button4Click();
     return true;
   }
+  if (decode_again_offered_) {
+    DecodeAgain();
+    return true;
+  }
   return QWidget::eventFilter(watched, event);
+}
+
+void TForm1::DecodeAgain() {
+  // The decoded Base64 text becomes the text to decode, as if the user had pasted it below.
+  ui->Memo2->SetExactText(ui->Memo1->ExactText());
+  Button4Click();
 }
 
 QString TForm1::UpdateAddress() const {

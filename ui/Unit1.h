@@ -34,6 +34,7 @@ class TForm1;
 class TChoices;
 class TCommandRunner;
 class TFileActions;
+class TMemo;
 
 class TForm1 : public QWidget {
   Q_OBJECT
@@ -71,6 +72,10 @@ class TForm1 : public QWidget {
   bool InPieces() const;
   // 解密 a piece at a time; false, with nothing changed, when the Base64 text may hold wrappers.
   bool DecodeInPieces(codec::DecodeHints& hints);
+  // Puts a whole text into a memo, a slice at a time with the runner's ticks when it is large.
+  bool FillMemo(TMemo& memo, std::u16string&& text);
+  // A click on the strip while it says the decoded text is Base64 again: decodes that text.
+  void DecodeAgain();
   // The status strip shows the weightiest hint or note from the last 解密 if there is one,
   // otherwise the choices that differ from the defaults, otherwise nothing.
   void ShowStatus(const codec::DecodeHints& hints = {});
@@ -85,6 +90,7 @@ class TForm1 : public QWidget {
   TCommandRunner* runner_;
   TFileActions* files_;
   std::optional<codec::TextEncoding> offered_encoding_;
+  bool decode_again_offered_ = false;
 };
 
 // The window, from the start of its creation to its end.

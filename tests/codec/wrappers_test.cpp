@@ -32,11 +32,19 @@ Base64Wrappers Escapes() {
   found.escapes = true;
   return found;
 }
-Base64Wrappers DataUri(const char* type, bool escapes = false) {
+Base64Wrappers DataUri(const char* type, bool escapes = false, std::size_t count = 1,
+                       const char* charset = "") {
   Base64Wrappers found;
   found.escapes = escapes;
   found.data_uri = true;
+  found.data_uris = count;
   found.media_type = type;
+  found.charset = charset;
+  return found;
+}
+Base64Wrappers PercentDataUri(const char* type) {
+  Base64Wrappers found = DataUri(type);
+  found.percent = true;
   return found;
 }
 Base64Wrappers Pem(std::vector<std::string> labels, bool escapes = false) {
@@ -64,7 +72,10 @@ INSTANTIATE_TEST_SUITE_P(
         WrapperCase{"DataUri", u"data:image/png;base64,iVBORw0KGgo=", kPngSignature,
                     DataUri("image/png")},
         WrapperCase{"DataUriWithParameters", u"data:text/plain;charset=utf-8;base64,5Lit5paH",
-                    kChineseUtf8, DataUri("text/plain")},
+                    kChineseUtf8, DataUri("text/plain", false, 1, "utf-8")},
+        WrapperCase{"DataUriWithSpacesAroundItsParameters",
+                    u"data:text/plain ; charset = \"GB2312\" ;base64,1tDOxA==", "\xD6\xD0\xCE\xC4",
+                    DataUri("text/plain", false, 1, "GB2312")},
         WrapperCase{"DataUriInAnyCase", u"DATA:Image/PNG;BASE64,TWFu", "Man", DataUri("image/png")},
         WrapperCase{"DataUriWithoutType", u"data:;base64,TWFu", "Man", DataUri("text/plain")},
         WrapperCase{"DataUriQuotedUpToItsQuote",
@@ -81,9 +92,25 @@ INSTANTIATE_TEST_SUITE_P(
                     u"data: see, TWFu;base64,TWFu",
                     ReferenceDecode("data: see, TWFu;base64,TWFu"),
                     {}},
-        WrapperCase{"DataUriNotAtTheStart",
-                    u"TWFu data:image/png;base64,TWFu",
-                    ReferenceDecode("TWFu data:image/png;base64,TWFu"),
+        WrapperCase{"DataUriAfterOtherText", u"TWFu data:image/png;base64,TWFu", "Man",
+                    DataUri("image/png")},
+        WrapperCase{"DataUriInAnHtmlAttribute",
+                    u"<p>QUJD</p><img alt=\"x\" src=\"data:image/png;base64,iVBORw0KGgo=\" "
+                    u"width=\"10\">",
+                    kPngSignature, DataUri("image/png")},
+        WrapperCase{"DataUriInCss", u".logo { background: url(data:image/gif;base64,R0lGODlh) }",
+                    "GIF89a", DataUri("image/gif")},
+        WrapperCase{"DataUriInMarkdown", u"See ![logo](data:image/gif;base64,R0lGODlh \"t\").",
+                    "GIF89a", DataUri("image/gif")},
+        WrapperCase{"SeveralDataUrisGiveTheFirst",
+                    u"<img src='data:image/gif;base64,R0lGODlh'><img "
+                    u"src='data:image/png;base64,iVBORw0KGgo='>",
+                    "GIF89a", DataUri("image/gif", false, 2)},
+        WrapperCase{"PercentEncodedDataUri", u"\"data:text/plain;base64,TWE%3D\"", "Ma",
+                    PercentDataUri("text/plain")},
+        WrapperCase{"DataInsideAWordIsNoUri",
+                    u"metadata:image/png;base64,TWFu",
+                    ReferenceDecode("metadata:image/png;base64,TWFu"),
                     {}},
         WrapperCase{"PemBlock",
                     u"-----BEGIN CERTIFICATE-----\r\nTWFu\r\n-----END CERTIFICATE-----\r\n", "Man",
@@ -146,8 +173,19 @@ TEST(Wrappers, NameTheTypeOfTheirContent) {
 TEST(Wrappers, AreReadBeforeTheTextIsDecoded) {
   DecodeHints hints;
   const std::u16string text = u"data:text/plain;charset=utf-8;base64,5Lit5paH";
-  EXPECT_EQ(DecodeBase64Text(text, TextEncoding::Utf8(), {}, &hints), u"中文");
-  EXPECT_EQ(hints.wrappers, DataUri("text/plain"));
+  // The URI's charset, not the chosen code page, reads the bytes.
+  EXPECT_EQ(DecodeBase64Text(text, TextEncoding::WindowsCodePage(936), {}, &hints), u"中文");
+  EXPECT_EQ(hints.wrappers, DataUri("text/plain", false, 1, "utf-8"));
+  EXPECT_TRUE(hints.charset_read);
+  // A charset the menu does not offer is read through ICU; one nobody knows leaves the choice.
+  EXPECT_EQ(DecodeBase64Text(u"data:text/plain;charset=koi8-r;base64,0NLJ18XU",
+                             TextEncoding::WindowsCodePage(936), {}, &hints),
+            u"привет");
+  EXPECT_TRUE(hints.charset_read);
+  EXPECT_EQ(DecodeBase64Text(u"data:text/plain;charset=x-unknown;base64,1tDOxA==",
+                             TextEncoding::WindowsCodePage(936), {}, &hints),
+            u"中文");
+  EXPECT_FALSE(hints.charset_read);
   EXPECT_EQ(
       DecodeBase64Text(u"\"1tDOxA\\u003d\\u003d\"", TextEncoding::WindowsCodePage(936), {}, &hints),
       u"中文");

@@ -80,10 +80,11 @@ class ChoicesTest : public QObject {
       for (const char* qt_entry : {"撤消", "重做", "剪切", "复制", "粘贴", "删除", "全选"}) {
         QVERIFY2(menu.contains(QString::fromUtf8(qt_entry)), qPrintable(menu));
       }
-      QVERIFY2(menu.endsWith("| 文本编码 URL 安全字母表（- _） 每 76 个字符换行 | 加密文件… "
-                             "将解密结果另存为… 加密文件并另存为… 解密文件并另存为… 复制为图像 "
-                             "复制为 data: URI"),
-               qPrintable(menu));
+      QVERIFY2(
+          menu.endsWith("| 文本编码 URL 安全字母表（- _） 每 76 个字符换行 逐行处理 | 加密文件… "
+                        "将解密结果另存为… 加密文件并另存为… 解密文件并另存为… 复制为图像 "
+                        "复制为 data: URI"),
+          qPrintable(menu));
       // Both menus share the window's actions.
       QCOMPARE(last, Action(QStringLiteral("复制为 data: URI")));
     }
@@ -115,6 +116,9 @@ class ChoicesTest : public QObject {
                                        << "-_8=";
     QTest::newRow("unwrapped") << QStringList{"每 76 个字符换行"} << QString(60, u'x')
                                << QString(QStringLiteral("eHh4")).repeated(20);
+    QTest::newRow("line by line") << QStringList{"逐行处理"} << QString(60, u'x') + "\r\n中文\nab"
+                                  << QString(QStringLiteral("eHh4")).repeated(20) +
+                                         "\r\n1tDOxA==\nYWI=";
   }
 
   void eachChoiceChangesWhatTheCommandsGive() {
@@ -145,6 +149,9 @@ class ChoicesTest : public QObject {
     Choose(QStringLiteral("URL 安全字母表（- _）"));
     Choose(QStringLiteral("每 76 个字符换行"));
     QCOMPARE(Status(), QStringLiteral("UTF-8 · URL 安全 · 不换行"));
+    Choose(QStringLiteral("逐行处理"));
+    QCOMPARE(Status(), QStringLiteral("UTF-8 · URL 安全 · 不换行 · 逐行"));
+    Choose(QStringLiteral("逐行处理"));
     Choose(QStringLiteral("系统默认（936 GBK）"));
     QCOMPARE(Status(), QStringLiteral("URL 安全 · 不换行"));
     Choose(QStringLiteral("URL 安全字母表（- _）"));
