@@ -1,8 +1,9 @@
 // How well the hint after 解密 names the encoding that decoded bytes are in. Reads the corpus that
-// scripts/encoding_corpus.sh builds (one paragraph of real prose per line, a file per language),
-// turns each paragraph into the bytes of each encoding its language is written in, and decodes
-// their Base64 through the program's own 解密 path in each chosen code page. Per pair of (true
-// encoding, chosen encoding) it counts:
+// scripts/encoding_corpus.sh builds (one piece of real prose per line, in two files per language:
+// paragraphs, and short prose of a sentence or a few), turns each piece into the bytes of each
+// encoding its language is written in, and decodes their Base64 through the program's own 解密
+// path in each chosen code page. Per pair of (true encoding, chosen encoding), in a table for
+// paragraphs and one for short prose, it counts:
 //  - false hints, where the two are the same: the target is none, at every length;
 //  - right hints, where reading the bytes in the chosen encoding gives other text: the target is
 //    95 % for CJK and UTF-8 and 85 % for single-byte encodings, on paragraphs of 100 bytes or more;
@@ -54,6 +55,16 @@ std::string NameOf(const std::optional<TextEncoding>& encoding) {
   return std::to_string(encoding->CodePageNumber());
 }
 
+// The corpus's two kinds of prose, each in files LANGUAGE + suffix + ".txt", each with a table.
+struct Kind {
+  const char* title;
+  const char* suffix;
+};
+const Kind kKinds[] = {
+    {"Paragraphs of 20 to 2 000 characters", ""},
+    {"Short prose: a sentence or a few, of 100 to 300 bytes in the language's own page", "-short"},
+};
+
 // The share of right hints each true encoding must reach: 95 % for the double-byte pages and
 // UTF-8, 85 % for the single-byte pages.
 double RightTarget(int number) {
@@ -80,6 +91,8 @@ double Percent(int part, int whole) {
   return whole == 0 ? 100.0 : 100.0 * part / whole;
 }
 
+using Table = std::map<std::pair<int, int>, Counts>;
+
 std::vector<std::u16string> ReadParagraphs(const std::string& path) {
   std::vector<std::u16string> paragraphs;
   std::ifstream in(path);
@@ -90,65 +103,66 @@ std::vector<std::u16string> ReadParagraphs(const std::string& path) {
   return paragraphs;
 }
 
-}  // namespace
+// Misses printed so far, of the number asked for on the command line.
+struct Misses {
+  int shown = 0;
+  int to_show = 0;
+};
 
-int main(int argc, char** argv) {
-  std::string folder = "build/encoding-corpus";
-  int misses_to_show = 0;
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    if (arg == "--misses" && i + 1 < argc) {
-      misses_to_show = std::atoi(argv[++i]);
-    } else {
-      folder = arg;
+// Decodes one piece in one true encoding through every chosen page, counting into `table`.
+void MeasurePiece(const char* language, int true_number, const std::u16string& paragraph,
+                  Table& table, Misses& misses) {
+  const TextEncoding truth = EncodingOf(true_number);
+  const Bytes bytes = truth.TextToBytes(paragraph);
+  if (truth.BytesToText(bytes) != paragraph) return;  // not all of it in this encoding
+  const std::u16string base64 = codec::EncodeBase64Bytes(bytes, {});
+  for (const int chosen_number : kChosen) {
+    const TextEncoding chosen = EncodingOf(chosen_number);
+    // A pair that reads the same in both needs no hint: it is no case.
+    if (true_number != chosen_number && chosen.BytesToText(bytes) == paragraph) continue;
+    codec::DecodeHints hints;
+    codec::DecodeBase64Text(base64, chosen, {}, &hints);
+    Counts& counts = table[{true_number, chosen_number}];
+    const std::size_t bucket = BucketOf(bytes.size());
+    ++counts.cases[bucket];
+    // A hint is right when the encoding it names reads the paragraph: one that gives the
+    // same text as the true encoding (1252 for Turkish with only ç ö ü) serves as well.
+    const bool hinted = hints.likely_encoding.has_value();
+    const bool right = true_number != chosen_number && hinted &&
+                       hints.likely_encoding->BytesToText(bytes) == paragraph;
+    const bool wrong = hinted && !right;
+    counts.right[bucket] += right;
+    counts.wrong[bucket] += wrong;
+    const bool miss = wrong || (true_number != chosen_number && !right && bucket >= 2);
+    if (miss && misses.shown < misses.to_show) {
+      ++misses.shown;
+      const Bytes utf8 = codec::TextToUtf8(paragraph);
+      std::printf("%s %d as %d gave %s (%zu bytes): %.160s\n", language, true_number, chosen_number,
+                  NameOf(hints.likely_encoding).c_str(), bytes.size(),
+                  std::string(utf8.begin(), utf8.end()).c_str());
     }
   }
-  std::map<std::pair<int, int>, Counts> table;
-  int shown = 0;
+}
+
+// The table of one kind of prose; nothing when the corpus lacks it.
+std::optional<Table> Measure(const std::string& folder, const Kind& kind, Misses& misses) {
+  Table table;
   for (const Language& language : kLanguages) {
     const std::vector<std::u16string> paragraphs =
-        ReadParagraphs(folder + "/" + language.file + ".txt");
-    if (paragraphs.empty()) {
-      std::fprintf(stderr, "No corpus in %s: run scripts/encoding_corpus.sh first.\n",
-                   folder.c_str());
-      return 2;
-    }
+        ReadParagraphs(folder + "/" + language.file + kind.suffix + ".txt");
+    if (paragraphs.empty()) return std::nullopt;
     for (const int true_number : language.encodings) {
-      const TextEncoding truth = EncodingOf(true_number);
       for (const std::u16string& paragraph : paragraphs) {
-        const Bytes bytes = truth.TextToBytes(paragraph);
-        if (truth.BytesToText(bytes) != paragraph) continue;  // not all of it in this encoding
-        const std::u16string base64 = codec::EncodeBase64Bytes(bytes, {});
-        for (const int chosen_number : kChosen) {
-          const TextEncoding chosen = EncodingOf(chosen_number);
-          // A pair that reads the same in both needs no hint: it is no case.
-          if (true_number != chosen_number && chosen.BytesToText(bytes) == paragraph) continue;
-          codec::DecodeHints hints;
-          codec::DecodeBase64Text(base64, chosen, {}, &hints);
-          Counts& counts = table[{true_number, chosen_number}];
-          const std::size_t bucket = BucketOf(bytes.size());
-          ++counts.cases[bucket];
-          // A hint is right when the encoding it names reads the paragraph: one that gives the
-          // same text as the true encoding (1252 for Turkish with only ç ö ü) serves as well.
-          const bool hinted = hints.likely_encoding.has_value();
-          const bool right = true_number != chosen_number && hinted &&
-                             hints.likely_encoding->BytesToText(bytes) == paragraph;
-          const bool wrong = hinted && !right;
-          counts.right[bucket] += right;
-          counts.wrong[bucket] += wrong;
-          const bool miss = wrong || (true_number != chosen_number && !right && bucket >= 2);
-          if (miss && shown < misses_to_show) {
-            ++shown;
-            const Bytes utf8 = codec::TextToUtf8(paragraph);
-            std::printf("%s %d as %d gave %s (%zu bytes): %.160s\n", language.file, true_number,
-                        chosen_number, NameOf(hints.likely_encoding).c_str(), bytes.size(),
-                        std::string(utf8.begin(), utf8.end()).c_str());
-          }
-        }
+        MeasurePiece(language.file, true_number, paragraph, table, misses);
       }
     }
   }
+  return table;
+}
 
+// Prints the table; whether every pair in it meets its targets.
+bool Report(const Kind& kind, const Table& table) {
+  std::printf("%s\n", kind.title);
   std::printf("%-6s %-6s %7s %7s %8s %8s |", "true", "chosen", "cases", "false", "right", "wrong");
   for (const char* name : kBucketNames)
     std::printf(" %8s", name);
@@ -175,6 +189,33 @@ int main(int argc, char** argv) {
       }
     }
     std::printf("%s\n", pair_met ? "" : "   << misses its target");
+  }
+  return met;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string folder = "build/encoding-corpus";
+  Misses misses;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--misses" && i + 1 < argc) {
+      misses.to_show = std::atoi(argv[++i]);
+    } else {
+      folder = arg;
+    }
+  }
+  bool met = true;
+  for (const Kind& kind : kKinds) {
+    const std::optional<Table> table = Measure(folder, kind, misses);
+    if (!table) {
+      std::fprintf(stderr, "No corpus in %s: run scripts/encoding_corpus.sh first.\n",
+                   folder.c_str());
+      return 2;
+    }
+    if (&kind != kKinds) std::printf("\n");
+    met = Report(kind, *table) && met;
   }
   std::printf("%s\n", met ? "Every pair meets its targets." : "Some pairs miss their targets.");
   return met ? 0 : 1;

@@ -1,5 +1,6 @@
 #include "encoding_guess.h"
 
+#include <unicode/uchar.h>
 #include <unicode/ucsdet.h>
 
 #include <algorithm>
@@ -24,6 +25,10 @@ constexpr std::size_t kMinimumMisreadOther = 24;
 constexpr std::size_t kMinimumZeros = 8;
 constexpr int kMinimumConfidence = 35;
 constexpr int kMinimumLead = 20;
+// How sure the detection must be of 1251 when the page's reading is Cyrillic prose: on a few
+// sentences its statistics, drawn from Russian, often score 1251 text well below
+// kMinimumConfidence, and Ukrainian or Bulgarian text at any length.
+constexpr int kMinimumCyrillicConfidence = 15;
 constexpr std::size_t kSampleLength = 4 * 1024;
 
 struct DetectorName {
@@ -41,6 +46,15 @@ constexpr DetectorName kDetectorNames[] = {
     {"windows-1252", 1252}, {"windows-1253", 1253}, {"windows-1254", 1254}, {"windows-1255", 1255},
     {"windows-1256", 1256},
 };
+
+// Russian in 1251, in KOI8-R and in ISO-8859-5 (the Cyrillic encodings the detection knows) differ
+// only in where each letter is, and on a few sentences of 1251 the detection now and then ranks
+// one of the others first. The menu offers 1251 alone, and what settles whether the bytes are in
+// it is its reading (IsCyrillicProse). A name of one of the others counts only when the detection
+// is as sure of it as BetterReading asks: Hebrew, whose letters read through 1251 as Cyrillic
+// ones, draws lower scores for KOI8-R.
+constexpr int kCyrillicPage = 1251;
+constexpr std::string_view kOtherCyrillicNames[] = {"KOI8-R", "ISO-8859-5"};
 
 std::optional<TextEncoding> EncodingNamed(std::string_view name) {
   if (name == "UTF-8") return TextEncoding::Utf8();
@@ -102,6 +116,7 @@ Bytes WordsBeyondAscii(std::span<const std::uint8_t> bytes) {
 struct DetectedEncoding {
   std::optional<TextEncoding> encoding;
   int confidence = 0;
+  bool other_cyrillic = false;  // one of kOtherCyrillicNames
 };
 
 std::vector<DetectedEncoding> DetectEncodings(std::span<const std::uint8_t> bytes) {
@@ -115,7 +130,12 @@ std::vector<DetectedEncoding> DetectEncodings(std::span<const std::uint8_t> byte
   for (std::int32_t i = 0; U_SUCCESS(status) && i < count; ++i) {
     const char* name = ucsdet_getName(matches[i], &status);
     const std::int32_t confidence = ucsdet_getConfidence(matches[i], &status);
-    if (U_SUCCESS(status)) detected.push_back({EncodingNamed(name), confidence});
+    if (U_SUCCESS(status)) {
+      const bool other_cyrillic =
+          std::find(std::begin(kOtherCyrillicNames), std::end(kOtherCyrillicNames), name) !=
+          std::end(kOtherCyrillicNames);
+      detected.push_back({EncodingNamed(name), confidence, other_cyrillic});
+    }
   }
   return detected;
 }
@@ -135,6 +155,74 @@ std::vector<DetectedEncoding> Detect(std::span<const std::uint8_t> bytes) {
 // a Latin page.
 bool IsImplausibleIn(const TextEncoding& page, std::u16string_view text) {
   return IsImplausible(text) || (IsLatin(page) && HasRunBeyondAscii(text));
+}
+
+// The vowels of the languages written in 1251, a third or more of the letters of their prose.
+// Hebrew and Greek read through 1251 as Cyrillic letters too, but with a fifth of them vowels.
+constexpr std::u16string_view kCyrillicVowels = u"аеёиоуыэюяіїє";
+constexpr std::size_t kNone = std::u16string_view::npos;
+
+// A word of a reading: letters, and the signs beyond ASCII that cling to them; ASCII signs and
+// spaces part words.
+bool IsWordCharacter(char16_t c) {
+  return u_isalpha(c) || (c >= 0x80 && !u_isUWhiteSpace(c));
+}
+
+// The letters of one word with a character beyond ASCII, when it is prose in the Cyrillic
+// alphabet: signs only at its ends (quotes, an ellipsis) and, within them, ASCII letters alone
+// or Cyrillic letters alone in lower case, capitalised or in capitals.
+struct WordCase {
+  int upper = 0;
+  int lower = 0;
+  int vowels = 0;
+};
+std::optional<WordCase> CyrillicWordCase(std::u16string_view word) {
+  const auto letter = [](char16_t c) { return u_isalpha(c) != 0; };
+  const auto first = std::find_if(word.begin(), word.end(), letter);
+  const auto last = std::find_if(word.rbegin(), word.rend(), letter).base();
+  WordCase counts;
+  // Signs alone ("—"), or quotes around a word of ASCII: they say nothing of the alphabet.
+  if (first == word.end() || std::all_of(first, last, [](char16_t c) { return c < 0x80; })) {
+    return counts;
+  }
+  for (auto c = first; c < last; ++c) {
+    if (*c < 0x0400 || *c > 0x04FF) return std::nullopt;
+    counts.upper += u_isupper(*c);
+    counts.lower += u_islower(*c);
+    counts.vowels += kCyrillicVowels.find(static_cast<char16_t>(u_tolower(*c))) != kNone;
+  }
+  const bool capitalised = counts.upper == 1 && u_isupper(*first);
+  if (counts.upper != 0 && counts.lower != 0 && !capitalised) return std::nullopt;
+  return counts;
+}
+
+// Whether a reading is prose in the Cyrillic alphabet: every word with a character beyond ASCII
+// is Cyrillic (CyrillicWordCase), most letters are in lower case and a third are vowels. Russian
+// in KOI8-R reads in 1251 as scrambled words in capitals, in ISO-8859-5 or IBM866 as words whose
+// case changes or that signs break inside them; double-byte text reads as words of mixed case
+// among signs, and Hebrew and Greek as words short of vowels.
+bool IsCyrillicProse(std::u16string_view text) {
+  WordCase total;
+  for (std::size_t start = 0; start < text.size();) {
+    if (!IsWordCharacter(text[start])) {
+      ++start;
+      continue;
+    }
+    std::size_t end = start;
+    bool beyond = false;
+    for (; end < text.size() && IsWordCharacter(text[end]); ++end) {
+      beyond = beyond || text[end] >= 0x80;
+    }
+    const std::u16string_view word = text.substr(start, end - start);
+    start = end;
+    if (!beyond) continue;
+    const std::optional<WordCase> counts = CyrillicWordCase(word);
+    if (!counts) return false;
+    total.upper += counts->upper;
+    total.lower += counts->lower;
+    total.vowels += counts->vowels;
+  }
+  return total.lower > 2 * total.upper && 3 * total.vowels >= total.upper + total.lower;
 }
 
 // The bytes the hint looks at; `whole` when they are all the decoded bytes.
@@ -194,18 +282,24 @@ std::optional<TextEncoding> Utf16Hint(const Sample& sample) {
   return top;
 }
 
+// How sure the detection is of the chosen page, which counts only while its reading is plausible.
+int ChosenConfidence(const std::vector<DetectedEncoding>& detected, const TextEncoding& chosen,
+                     const Reading& reading) {
+  int confidence = 0;
+  for (const DetectedEncoding& match : detected) {
+    if (!reading.misread && match.encoding == chosen) {
+      confidence = std::max(confidence, match.confidence);
+    }
+  }
+  return confidence;
+}
+
 // The page the detection ranks first, when it is sure enough of it and it reads the sample better
 // than the chosen page; after it, for text the chosen page plainly misreads, the next ones.
 std::optional<TextEncoding> BetterReading(const std::vector<DetectedEncoding>& detected,
                                           const TextEncoding& chosen, const Sample& sample,
                                           const Reading& reading, std::size_t beyond) {
-  // The chosen page's own score counts only while its reading is plausible.
-  int chosen_confidence = 0;
-  for (const DetectedEncoding& match : detected) {
-    if (!reading.misread && match.encoding == chosen) {
-      chosen_confidence = std::max(chosen_confidence, match.confidence);
-    }
-  }
+  const int chosen_confidence = ChosenConfidence(detected, chosen, reading);
   for (const DetectedEncoding& match : detected) {
     if (match.confidence < kMinimumConfidence ||
         match.confidence - chosen_confidence < kMinimumLead) {
@@ -219,6 +313,35 @@ std::optional<TextEncoding> BetterReading(const std::vector<DetectedEncoding>& d
     if (!reading.misread) break;
   }
   return std::nullopt;
+}
+
+// How sure the detection must be of the encoding it ranks first for a hint on the Cyrillic page;
+// nothing when that is no Cyrillic encoding.
+std::optional<int> CyrillicMinimum(const DetectedEncoding& top) {
+  if (top.other_cyrillic) return kMinimumConfidence;
+  if (top.encoding == TextEncoding::WindowsCodePage(kCyrillicPage)) {
+    return kMinimumCyrillicConfidence;
+  }
+  return std::nullopt;
+}
+
+// The Cyrillic page when the detection ranks a Cyrillic encoding first, on less evidence than
+// BetterReading asks, and the page's reading is Cyrillic prose (see kOtherCyrillicNames).
+std::optional<TextEncoding> CyrillicReading(const std::vector<DetectedEncoding>& detected,
+                                            const TextEncoding& chosen, const Sample& sample,
+                                            const Reading& reading, std::size_t beyond) {
+  const TextEncoding page = TextEncoding::WindowsCodePage(kCyrillicPage);
+  if (detected.empty() || chosen == page || beyond < kMinimumMisreadOther) return std::nullopt;
+  const DetectedEncoding& top = detected.front();
+  const std::optional<int> minimum = CyrillicMinimum(top);
+  if (!minimum || top.confidence < *minimum ||
+      top.confidence <= ChosenConfidence(detected, chosen, reading) ||
+      !page.ReadsAsText(sample.bytes, sample.whole)) {
+    return std::nullopt;
+  }
+  const std::u16string text = page.BytesToText(sample.bytes);
+  if (text == reading.text || !IsCyrillicProse(text)) return std::nullopt;
+  return page;
 }
 
 }  // namespace
@@ -247,7 +370,12 @@ std::optional<TextEncoding> LikelyEncoding(const ByteSample& decoded, bool utf8_
   // Text that the chosen page misreads is as good as certainly not in it, and a few bytes suffice;
   // text that it reads well needs many more for the hint to be sure.
   if (beyond == 0 || (!reading.misread && beyond < kMinimumBeyondAscii)) return std::nullopt;
-  return BetterReading(Detect(sample.bytes), chosen, sample, reading, beyond);
+  const std::vector<DetectedEncoding> detected = Detect(sample.bytes);
+  if (std::optional<TextEncoding> better =
+          BetterReading(detected, chosen, sample, reading, beyond)) {
+    return better;
+  }
+  return CyrillicReading(detected, chosen, sample, reading, beyond);
 }
 
 }  // namespace codec

@@ -18,7 +18,9 @@ namespace codec {
 //    surely no chance of short text;
 //  - otherwise, for a chosen code page, what ICU's charset detection names on the first bytes
 //    (`decoded.head`), when it is sure of it and the chosen page plainly misreads them or they
-//    are many enough for the detection to be sure.
+//    are many enough for the detection to be sure;
+//  - or the Cyrillic page 1251, when the detection ranks a Cyrillic encoding first, if less sure,
+//    and 1251 reads the bytes as Cyrillic prose.
 std::optional<TextEncoding> LikelyEncoding(const ByteSample& decoded, bool utf8_beyond_ascii,
                                            const TextEncoding& chosen);
 

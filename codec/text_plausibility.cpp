@@ -60,15 +60,16 @@ bool HasRunBeyondAscii(std::u16string_view text) {
 }
 
 bool IsLatinMisread(std::u16string_view text) {
-  bool any = false;
+  std::size_t beyond = 0;
+  std::size_t inside_words = 0;
   for (std::size_t i = 0; i < text.size(); ++i) {
     if (text[i] < 0x80) continue;
-    any = true;
+    ++beyond;
     const bool after_letter = i > 0 && IsAsciiLetter(text[i - 1]);
     const bool before_letter = i + 1 < text.size() && IsAsciiLetter(text[i + 1]);
-    if (!after_letter && !before_letter) return false;
+    inside_words += after_letter || before_letter;
   }
-  return any;
+  return beyond > 0 && 4 * inside_words >= 3 * beyond;
 }
 
 bool IsPlainAlphabetText(std::u16string_view text) {

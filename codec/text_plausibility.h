@@ -22,9 +22,10 @@ bool IsImplausible(std::u16string_view text);
 // ("©Î ªÌ¦b¥»¦a").
 bool HasRunBeyondAscii(std::u16string_view text);
 
-// Whether a double-byte page's reading looks like Latin text misread: its characters beyond ASCII
-// stand alone inside words of ASCII letters ("Unterst黷zt", "f黵"), as the pairs of an accented
-// letter and the letter after it that the page took for one character do. Real text in these
+// Whether a double-byte page's reading looks like Latin text misread: three in four of its
+// characters beyond ASCII stand next to an ASCII letter ("Unterst黷zt", "f黵"), as the pairs of an
+// accented letter and the letter after it that the page took for one character do; the others
+// are where two such pairs meet (Turkish "BİRİM" reads "B軷軲" through GBK). Real text in these
 // pages has its characters in runs, or set off by spaces and signs.
 bool IsLatinMisread(std::u16string_view text);
 

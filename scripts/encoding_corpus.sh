@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Builds the corpus that bench/encoding_hints measures the encoding hint on: real prose from
-# Debian's translated manual pages and FAQ, cut into paragraphs of 20 to 2 000 characters, one
-# paragraph per line of a UTF-8 file per language. Installs the packages it reads.
+# Debian's translated manual pages and FAQ, one piece per line of UTF-8 files per language:
+# paragraphs of 20 to 2 000 characters (LANGUAGE.txt), and short prose (LANGUAGE-short.txt),
+# sentences or a few sentences of 100 to 300 bytes in the language's own code page, which is
+# what a short Base64 string pasted from a chat or a web page holds. Installs the packages it reads.
 #
 #   bash scripts/encoding_corpus.sh [folder]     (default: build/encoding-corpus)
 set -euo pipefail
@@ -19,7 +21,15 @@ import gzip, pathlib, random, re, sys
 
 folder = pathlib.Path(sys.argv[1])
 MAN = pathlib.Path("/usr/share/man")
-PER_LANGUAGE = 3000  # paragraphs kept per language, picked at random with a fixed seed
+PER_LANGUAGE = 3000  # pieces of each kind kept per language, picked at random with a fixed seed
+# The code page each language is written in, which measures the short pieces in bytes.
+CODE_PAGES = {"zh_CN": "gbk", "zh_TW": "big5", "ja": "cp932", "ko": "cp949", "ru": "cp1251",
+              "el": "cp1253", "tr": "cp1254", "de": "cp1252", "fr": "cp1252", "es": "cp1252"}
+SHORT_BYTES = (100, 300)
+# The languages not written in the Latin alphabet, whose short pieces are taken only when most of
+# their letters are in their own script: a sentence of English with one word of Korean is no
+# Korean prose.
+OWN_SCRIPT = {"zh_CN", "zh_TW", "ja", "ko", "ru", "el"}
 
 # Roff requests that end a paragraph; any other request is dropped, but the text arguments of
 # the font requests are kept.
@@ -72,6 +82,42 @@ def cut(paragraph):
         paragraph = paragraph[at:].strip()
     yield paragraph
 
+# A sentence ends at a full stop, a question or an exclamation mark (the Greek question mark is
+# ";") with a space and a capital after it, or at a full-width mark in CJK text.
+SENTENCE_ENDS = re.compile(r"[.!?;…]\s+|[。！？]")
+ENDS_AS_SENTENCE = re.compile(r"[.!?;…。！？][»\"”)」]?$")
+
+def sentences(paragraph):
+    start = 0
+    for end in SENTENCE_ENDS.finditer(paragraph):
+        after = paragraph[end.end():].lstrip("«\"(„“「")
+        if end.group() in "。！？" or after[:1].isupper():
+            yield paragraph[start:end.end()].strip()
+            start = end.end()
+    yield paragraph[start:].strip()
+
+def short_pieces(paragraph, code_page):
+    # A sentence of 100 to 300 bytes, or a few short ones that together are; only pieces that end
+    # as a sentence does, so that they are prose and not a listing.
+    low, high = SHORT_BYTES
+    size = lambda text: len(text.encode(code_page, errors="replace"))
+    piece = ""
+    for sentence in sentences(paragraph):
+        joined = piece + sentence if not piece or piece.endswith(("。", "！", "？")) \
+            else f"{piece} {sentence}"
+        # The sentences before, too short alone, make too long a piece with this one.
+        piece = joined if size(joined) <= high else sentence
+        if size(piece) > high:
+            piece = ""
+        elif size(piece) >= low:
+            if ENDS_AS_SENTENCE.search(piece):
+                yield piece
+            piece = ""
+
+def in_own_script(text):
+    letters = [c for c in text if c.isalpha()]
+    return 2 * sum(ord(c) >= 0x80 for c in letters) >= len(letters)
+
 def double_encoded(text):
     # UTF-8 read as Latin-1 somewhere upstream ("aÃ±adiduras"): it is UTF-8, not prose in a page.
     try:
@@ -100,6 +146,11 @@ SOURCES = {
     "es": lambda: man_pages("es"),
 }
 
+def write(path, pieces, seed):
+    chosen = sorted(pieces)
+    random.Random(seed).shuffle(chosen)
+    path.write_text("".join(p + "\n" for p in chosen[:PER_LANGUAGE]), encoding="utf-8")
+
 for language, documents in SOURCES.items():
     paragraphs = set()
     for document in documents():
@@ -110,9 +161,11 @@ for language, documents in SOURCES.items():
                 if len(piece) >= 20 and not re.search(r"[\x00-\x1f\\]", piece) \
                         and not double_encoded(piece):
                     paragraphs.add(piece)
-    chosen = sorted(paragraphs)
-    random.Random(language).shuffle(chosen)
-    chosen = chosen[:PER_LANGUAGE]
-    (folder / f"{language}.txt").write_text("".join(p + "\n" for p in chosen), encoding="utf-8")
-    print(f"{language}: {len(chosen)} paragraphs of {len(paragraphs)}")
+    write(folder / f"{language}.txt", paragraphs, language)
+    short = {piece for paragraph in paragraphs
+             for piece in short_pieces(paragraph, CODE_PAGES[language])
+             if not double_encoded(piece) and (language not in OWN_SCRIPT or in_own_script(piece))}
+    write(folder / f"{language}-short.txt", short, f"{language}-short")
+    print(f"{language}: {min(len(paragraphs), PER_LANGUAGE)} paragraphs of {len(paragraphs)}, "
+          f"{min(len(short), PER_LANGUAGE)} short pieces of {len(short)}")
 PYTHON

@@ -1,9 +1,13 @@
 // The hint that names the encoding decoded bytes are likely in.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <iterator>
 #include <optional>
 #include <string>
+#include <string_view>
 
+#include "../fixtures/cyrillic_sentences.h"
 #include "../fixtures/encoding_paragraphs.h"
 #include "base64.h"
 #include "encoding_guess.h"
@@ -77,6 +81,64 @@ TEST(EncodingHint, ShortTextIsNamedWhenTheChosenPageMisreadsIt) {
   for (const ShortText& c : cases) {
     EXPECT_EQ(c.Hint(), TextEncoding::WindowsCodePage(c.truth))
         << c.truth << " read as " << c.chosen;
+  }
+}
+
+// A few sentences of Cyrillic prose in 1251, read through a Western or a Chinese page: the
+// detection scores 1251 on so few letters below its usual bar, or ranks KOI8-R or ISO-8859-5
+// first, and the 1251 reading settles it. The corpus target for single-byte pages is 85 %.
+TEST(EncodingHint, ShortCyrillicProseIsNamed) {
+  const TextEncoding cyrillic = TextEncoding::WindowsCodePage(1251);
+  for (const int chosen_number : {1252, 936}) {
+    const TextEncoding chosen = TextEncoding::WindowsCodePage(chosen_number);
+    int named = 0;
+    for (const std::u16string_view sentence : fixtures::kRussianSentences) {
+      named += HintFor(cyrillic.TextToBytes(sentence), chosen) == cyrillic;
+    }
+    EXPECT_GE(named * 100, 85 * static_cast<int>(std::size(fixtures::kRussianSentences)))
+        << named << " named, read as " << chosen_number;
+    for (const std::u16string_view sentence : fixtures::kOtherCyrillicSentences) {
+      EXPECT_EQ(HintFor(cyrillic.TextToBytes(sentence), chosen), cyrillic) << chosen_number;
+    }
+  }
+  for (const std::u16string_view sentence : fixtures::kRussianSentences) {
+    EXPECT_EQ(HintFor(cyrillic.TextToBytes(sentence), cyrillic), std::nullopt);
+  }
+}
+
+// Russian of ASCII, А to я and ё in the Cyrillic encodings the menu does not offer: ISO-8859-5
+// has А to я in one run from 0xB0; KOI8-R has them from 0xC0 in the order of their Latin
+// transliterations, small letters first.
+codec::Bytes InIso88595(std::u16string_view text) {
+  codec::Bytes bytes;
+  for (const char16_t c : text) {
+    bytes.push_back(static_cast<std::uint8_t>(c == u'ё' ? 0xF1 : c >= u'А' ? c - 0x360 : c));
+  }
+  return bytes;
+}
+
+codec::Bytes InKoi8r(std::u16string_view text) {
+  constexpr std::u16string_view kFrom0xC0 =
+      u"юабцдефгхийклмнопярстужвьызшэщчъЮАБЦДЕФГХИЙКЛМНОПЯРСТУЖВЬЫЗШЭЩЧЪ";
+  codec::Bytes bytes;
+  for (const char16_t c : text) {
+    const std::size_t at = kFrom0xC0.find(c);
+    bytes.push_back(static_cast<std::uint8_t>(c == u'ё' ? 0xA3 : c < 0x80 ? c : 0xC0 + at));
+  }
+  return bytes;
+}
+
+// Read through 1251 they give Cyrillic letters too, in words of capitals or words whose case
+// changes inside them: the detection's sure name for them is no hint of 1251.
+TEST(EncodingHint, OtherCyrillicEncodingsAreNotTakenFor1251) {
+  const TextEncoding cyrillic = TextEncoding::WindowsCodePage(1251);
+  for (const std::u16string_view sentence :
+       {fixtures::kRussianSentences[1], fixtures::kRussianSentences[2]}) {
+    for (const codec::Bytes& bytes : {InKoi8r(sentence), InIso88595(sentence)}) {
+      for (const int chosen : {1252, 936}) {
+        EXPECT_NE(HintFor(bytes, TextEncoding::WindowsCodePage(chosen)), cyrillic) << chosen;
+      }
+    }
   }
 }
 

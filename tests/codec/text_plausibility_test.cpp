@@ -37,9 +37,13 @@ TEST(TextPlausibility, WordsOfTwoAlphabetsAndIcelandicLettersAreImplausible) {
 
 TEST(TextPlausibility, LatinTextThroughADoubleBytePageHasLoneCharactersInsideWords) {
   const Case cases[] = {
-      {u"Unterst黷zt f黵 Gr鰏e", true}, {u"X-Window系统", false},  // a run of two
-      {u"使用C和C++", false},           {u"Linux 内核", false},    // set off by a space
-      {u"plain ASCII", false},                                     // nothing beyond ASCII
+      {u"Unterst黷zt f黵 Gr鰏e", true},
+      {u"X-Window系统", false},  // a run of two
+      {u"使用C和C++", false},
+      {u"Linux 内核", false},   // set off by a space
+      {u"plain ASCII", false},  // nothing beyond ASCII
+      // Turkish through GBK: "BİRİM" reads as two characters, one of them between no letters.
+      {u"--to=B軷軲 驱kt齦anan say齦ar otomatik olarak B軷軲 ile oranlan齬.", true},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(IsLatinMisread(c.text), c.expected) << static_cast<int>(c.text.size());
