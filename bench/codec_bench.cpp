@@ -27,6 +27,7 @@
 #include "base64_stream.h"
 #include "base64_wrappers.h"
 #include "encoding_guess.h"
+#include "pasted_text.h"
 #include "utf8.h"
 
 namespace {
@@ -237,6 +238,19 @@ void UnwrapPlain(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size() * 2));
 }
 
+// The whole look that 解密 makes first, for the pasted forms and then the wrappers, on the same
+// text: what ordinary Base64 text pays for the forms being recognised.
+void ReadPastedPlain(benchmark::State& state) {
+  const std::u16string text = PlainText(false);
+  const std::u16string encoded = codec::EncodeBase64Text(text, codec::CodePage::Get(1252));
+  std::u16string storage;
+  for (auto _ : state) {
+    codec::Base64Wrappers found;
+    benchmark::DoNotOptimize(codec::ReadPastedText(encoded, storage, found).base64.data());
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size() * 2));
+}
+
 // UTF-8 alone, ours against ICU's conversions (the yardstick for writing loops of our own), each
 // into a fresh result as the codec needs it.
 void Utf8Write(benchmark::State& state, bool chinese, bool with_icu) {
@@ -356,6 +370,7 @@ int main(int argc, char** argv) {
   benchmark::RegisterBenchmark("DecodeBase64Text/ascii1252-chosen", DecodeTextIn,
                                codec::TextEncoding::WindowsCodePage(1252), false);
   benchmark::RegisterBenchmark("UnwrapBase64/ascii-none", UnwrapPlain);
+  benchmark::RegisterBenchmark("ReadPastedText/ascii-none", ReadPastedPlain);
   benchmark::RegisterBenchmark("DecodeBase64Text/big5-as-936-10M", DecodeBig5AsGbk, false);
   benchmark::RegisterBenchmark("DecodeBase64Text/big5-as-936-10M-hints", DecodeBig5AsGbk, true);
   benchmark::RegisterBenchmark("LikelyEncoding/head", LikelyEncodingOfHead);

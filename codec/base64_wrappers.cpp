@@ -6,6 +6,7 @@
 #include "forms/data_uri.h"
 #include "forms/percent.h"
 #include "forms/text_shape.h"
+#include "unit_marks.h"
 
 namespace codec {
 namespace {
@@ -25,9 +26,8 @@ struct Marks {
 };
 
 // Whether the text holds a backslash, a PEM boundary, a colon or a form's mark. Each block of
-// units is first tested without a branch per unit, in a loop of fixed length that the compiler
-// vectorises; only a block that holds one of the characters is looked at closely, so Base64 text
-// without them costs one quick read.
+// units is first looked at as a whole (unit_marks.h); only a block that holds one of the
+// characters is looked at closely, so Base64 text without them costs one quick read.
 Marks FindMarks(std::u16string_view text) {
   constexpr std::size_t kBlock = 64;
   Marks marks;
@@ -39,16 +39,10 @@ Marks FindMarks(std::u16string_view text) {
       if (text[j] == u'-' && text.substr(j).starts_with(kPemBegin)) marks.pem_begin = true;
     }
   };
-  const char16_t* const units = text.data();
+  static constexpr UnitMarks kMarks(u"\\-:.%?");
   std::size_t i = 0;
   for (; i + kBlock <= text.size(); i += kBlock) {
-    unsigned hit = 0;
-    for (std::size_t j = 0; j < kBlock; ++j) {
-      const char16_t c = units[i + j];
-      hit |= static_cast<unsigned>(c == u'\\') | (c == u'-') | (c == u':') | (c == u'.') |
-             (c == u'%') | (c == u'?');
-    }
-    if (hit == 0) continue;
+    if (!kMarks.AnyIn(text.data() + i, kBlock)) continue;
     look_closely(i, i + kBlock);
     if (marks.backslash && marks.pem_begin && marks.colon && marks.form) return marks;
   }

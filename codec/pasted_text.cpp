@@ -8,6 +8,11 @@ namespace codec {
 
 PastedText ReadPastedText(std::u16string_view text, std::u16string& storage,
                           Base64Wrappers& found) {
+  // Ordinary Base64 text, found so in one quick read.
+  if (!MayHoldWrappers(text)) {
+    found = {};
+    return {std::nullopt, text};
+  }
   std::optional<forms::PastedForm> form = forms::RecognizePastedForm(text);
   if (!form) {
     return {std::nullopt, UnwrapBase64(text, storage, &found)};

@@ -34,6 +34,8 @@ namespace {
 // Base64 text enough for the bytes that tell what the bytes are (ByteSample::kHeadLength), with
 // room for a wrapper and line breaks.
 constexpr int kStartCharacters = 96 * 1024;
+// The most of a text that may hold a pasted form which is read whole to tell what its bytes are.
+constexpr int kWholeFormCharacters = 8 * 1024 * 1024;
 
 // A status message with what the save had to add, if anything.
 QString WithNote(const QString& message, const QString& note) {
@@ -301,8 +303,14 @@ codec::Bytes TFileActions::DecodedBytes(codec::Base64Wrappers* wrappers) const {
 }
 
 codec::Bytes TFileActions::DecodedStart(codec::Base64Wrappers* wrappers) const {
-  const QString start =
-      memo_->ExactText(0, std::min(memo_->document()->characterCount() - 1, kStartCharacters));
+  const int length = memo_->document()->characterCount() - 1;
+  QString start = memo_->ExactText(0, std::min(length, kStartCharacters));
+  // A pasted form (a mail, a JSON document) cut short is no longer one: one that may be there is
+  // read whole, up to a size that still decodes at once.
+  if (length > kStartCharacters && length <= kWholeFormCharacters &&
+      codec::MayHoldWrappers(CodecView(start))) {
+    start = memo_->ExactText();
+  }
   return codec::DecodeBase64Bytes(CodecView(start), choices_->Format().alphabet, wrappers);
 }
 

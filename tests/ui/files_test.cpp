@@ -101,6 +101,16 @@ class FilesTest : public WindowFixture {
                         QStringLiteral("\n-----BEGIN CERTIFICATE-----\r\n") + Base64Of(bytes) +
                         QStringLiteral("\r\n-----END CERTIFICATE-----\r\n");
     QTest::newRow("PEM") << pem << bytes;
+    // A form is read only whole: the bytes of a mail part, of a document's value.
+    const QString part = QStringLiteral(
+                             "Content-Type: application/octet-stream\r\nContent-Transfer-Encoding: "
+                             "base64\r\n\r\n") +
+                         Base64Of(bytes);
+    QTest::newRow("mail part") << part << bytes;
+    const QString document = QStringLiteral("{\"name\": \"a.bin\", \"data\": \"") +
+                             Base64Of(bytes, {codec::Base64Format::Lines::Unwrapped, {}}) +
+                             QStringLiteral("\"}");
+    QTest::newRow("JSON document") << document << bytes;
   }
   void wrappersFarIntoTheTextAreReadAsWhole() {
     QFETCH(QString, text);
@@ -139,6 +149,18 @@ class FilesTest : public WindowFixture {
         << "解密结果.cer";
     QTest::newRow("data URI") << "data:image/gif;base64,R0lGODlh"
                               << "解密结果.gif";
+    QTest::newRow("data URI in HTML") << "<img src=\"data:image/gif;base64,R0lGODlh\">"
+                                      << "解密结果.gif";
+    QTest::newRow("mail part")
+        << "Content-Type: image/gif; name=\"a.gif\"\r\nContent-Transfer-Encoding: base64\r\n\r\n"
+           "R0lGODlh"
+        << "解密结果.gif";
+    // Longer than the start that is otherwise enough to tell the type: read whole.
+    QTest::newRow("long JSON document")
+        << QStringLiteral("{\"note\": \"%1\", \"png\": \"%2\"}")
+               .arg(QString(100'000, u'中'),
+                    Base64Of(SmallPng(), {codec::Base64Format::Lines::Unwrapped, {}}))
+        << "解密结果.png";
   }
   void saveProposesTheSuffixOfTheBytesOrOfTheirWrapper() {
     QFETCH(QString, base64);
