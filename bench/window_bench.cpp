@@ -10,6 +10,9 @@
 // takes out of one), and the minor page faults of a round: first touches of fresh memory, which
 // cost more than the work itself on some machines.
 //
+// The viewer of decoded bytes: a 6000 × 4000 picture shown, against QImageReader reading it alone,
+// and 200 MB of bytes shown in the hex view and scrolled to its end.
+//
 // The large cases: 加密文件 of a 100 MB file against the stock memo showing its Base64 text, with
 // the longest the event loop went without a turn while it ran and when its progress first showed;
 // and file to file conversion of 1 GB each way against `cp` of the same file and GNU `base64`, run
@@ -19,13 +22,18 @@
 #include <malloc.h>
 #include <sys/resource.h>
 #include <unistd.h>
+#include <QAbstractScrollArea>
 #include <QApplication>
+#include <QBuffer>
 #include <QClipboard>
 #include <QElapsedTimer>
+#include <QImage>
+#include <QImageReader>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTimer>
@@ -38,12 +46,15 @@
 #include <map>
 #include <string>
 
+#include "Choices.h"
+#include "CommandRunner.h"
 #include "FileActions.h"
 #include "LargeBuffers.h"
 #include "Memo.h"
 #include "Unit1.h"
 #include "base64.h"
 #include "base64_stream.h"
+#include "viewer/Viewer.h"
 
 namespace {
 
@@ -509,6 +520,88 @@ void DecodeFileToFile(benchmark::State& state) {
   if (QFileInfo(target).size() != kHugeFileBytes) state.SkipWithError("decoded size differs");
 }
 
+// The viewer: a 6000 × 4000 picture against Qt's reader reading it alone, and 200 MB of bytes in
+// the hex view (shown, then scrolled to the end), whose target is absolute: 0.3 s.
+constexpr const char* kImageYardstick = "Yardstick/image-reader-6000x4000";
+
+const QByteArray& LargePicture() {
+  static const QByteArray png = [] {
+    QImage image(6000, 4000, QImage::Format_RGB32);
+    for (int y = 0; y < image.height(); ++y) {
+      auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+      for (int x = 0; x < image.width(); ++x)
+        line[x] = qRgb(x % 256, y % 256, (x * y) % 256);
+    }
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG", 90);
+    return bytes;
+  }();
+  return png;
+}
+
+const QByteArray& ViewerBytes() {
+  static const QByteArray bytes = [] {
+    QByteArray random(200 * 1000 * 1000, Qt::Uninitialized);
+    std::uint64_t state = 1;
+    for (char& byte : random) {
+      state = state * 6364136223846793005u + 1442695040888963407u;
+      byte = static_cast<char>(state >> 56);
+    }
+    return random;
+  }();
+  return bytes;
+}
+
+TViewer& TheViewer() {
+  static TViewer* viewer = [] {
+    TForm1& form = TheWindow().form;
+    auto* created =
+        new TViewer(&form, *form.findChild<TChoices*>(), *form.findChild<TCommandRunner*>(), {});
+    created->show();
+    return created;
+  }();
+  return *viewer;
+}
+
+void ImageReaderYardstick(benchmark::State& state) {
+  Measure(state, nullptr, LargePicture().size() / 2, [] {
+    QBuffer buffer(const_cast<QByteArray*>(&LargePicture()));
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    benchmark::DoNotOptimize(reader.read().constBits());
+  });
+}
+
+void ViewImage(benchmark::State& state) {
+  Measure(state, nullptr, LargePicture().size() / 2, [] {
+    TheViewer().ShowBytes(LargePicture(), {});
+    Paint(&TheViewer());
+  });
+}
+
+// "peak x text" is the memory the view adds against the bytes themselves.
+void ViewHex(benchmark::State& state) {
+  ViewerBytes();
+  Measure(state, nullptr, ViewerBytes().size() / 2, [] {
+    TheViewer().ShowBytes(ViewerBytes(), {});
+    Paint(&TheViewer());
+  });
+}
+
+void ScrollHexToEnd(benchmark::State& state) {
+  TheViewer().ShowBytes(ViewerBytes(), {});
+  auto* hex = TheViewer().findChild<QAbstractScrollArea*>(QStringLiteral("HexView"));
+  Measure(
+      state, nullptr, ViewerBytes().size() / 2,
+      [&] {
+        hex->verticalScrollBar()->setValue(hex->verticalScrollBar()->maximum());
+        Paint(hex);
+      },
+      Rounds::Cold, [&] { hex->verticalScrollBar()->setValue(0); });
+}
+
 constexpr const char* kTextYardstick = "Yardstick/stock-memo-lined";
 constexpr const char* kFileYardstick = "Yardstick/stock-memo-file";
 constexpr const char* kRepeatedYardstick = "Yardstick/stock-memo-lined-repeated";
@@ -547,6 +640,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
       // repeated rounds against the stock memo's repeated rounds.
       const char* const own = name.rfind("File/", 0) == 0       ? kFileYardstick
                               : name.rfind("Repeated/", 0) == 0 ? kRepeatedYardstick
+                              : name.rfind("Viewer/", 0) == 0   ? kImageYardstick
                                                                 : kTextYardstick;
       const double yardstick = rows_[own].seconds;
       std::printf("%-36s %10.1f %12.4f %14.2f %14.0f\n", name.c_str(), row.seconds * 1e3,
@@ -621,6 +715,10 @@ int main(int argc, char** argv) {
   add(kFileYardstick, FileYardstick, 3);
   add("File/encode", EncodeFile, 3);
   add("File/save-decoded", SaveDecoded, 3);
+  add(kImageYardstick, ImageReaderYardstick, 3);
+  add("Viewer/image-6000x4000", ViewImage, 3);
+  add("Viewer/hex-200MB", ViewHex, 3);
+  add("Viewer/hex-200MB-scroll-to-end", ScrollHexToEnd, 3);
   add(kLargeFileYardstick, LargeFileYardstick, 1);
   add("File100MB/encode", EncodeLargeFile, 1);
   add("File100MB/cancel-over-100MB", CancelLargeFile, 1);

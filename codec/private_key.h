@@ -10,7 +10,8 @@
 namespace codec {
 
 // True when a PEM label of the text names a private key ("PRIVATE KEY", "RSA PRIVATE KEY",
-// "OPENSSH PRIVATE KEY", "PGP PRIVATE KEY BLOCK"…), or when `head` starts as one:
+// "OPENSSH PRIVATE KEY", "PGP PRIVATE KEY BLOCK"…), or when `head` starts as one (der_kind.h
+// reads the DER ones):
 //  - PKCS#8 PrivateKeyInfo: SEQUENCE { INTEGER 0 or 1, SEQUENCE { OID … }, OCTET STRING … };
 //  - PKCS#8 EncryptedPrivateKeyInfo: SEQUENCE { SEQUENCE { OID of a password-based scheme of
 //    PKCS#5 or PKCS#12 … }, OCTET STRING … };

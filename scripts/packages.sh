@@ -1,20 +1,23 @@
 # Sourced by the scripts here: the Debian packages Quorvane needs, and a helper that installs the
 # ones that are missing (through sudo when not root). A machine that has them all installs nothing.
 
-BUILD_PACKAGES=(g++ cmake ninja-build libicu-dev qt6-base-dev qt6-base-dev-tools)
+# Qt SVG draws the viewer's SVG images; zlib inflates gzip and deflate data.
+BUILD_PACKAGES=(g++ cmake ninja-build libicu-dev qt6-base-dev qt6-base-dev-tools qt6-svg-dev
+  zlib1g-dev)
 # The platform plugins (X11 in qt6-qpa-plugins, native Wayland in qt6-wayland), Chinese input with
 # fcitx5 (IBus needs nothing: Qt carries its support), a font with Chinese glyphs, xdg-open for
-# the update page, and Qt's own translations for its menu entries and buttons.
+# the update page, Qt's own translations for its menu entries and buttons, and the image formats
+# beyond Qt's own (WebP, TIFF, ICNS...) for the viewer.
 RUN_PACKAGES=(qt6-qpa-plugins qt6-wayland fcitx5-frontend-qt6 fonts-wqy-microhei xdg-utils
-  qt6-translations-l10n)
+  qt6-translations-l10n qt6-image-formats-plugins)
 # The Debian package: dpkg-shlibdeps (in dpkg-dev) works out its Depends, with file's help.
 PACKAGE_PACKAGES=(dpkg-dev file)
 # Test and benchmark libraries, windres to check the Windows resource script, clang with
 # libFuzzer for the fuzz targets, the checkers of the desktop entry, AppStream data and
-# package, and weston, a Wayland compositor that runs without a screen, for the window under
-# Wayland.
+# package, weston, a Wayland compositor that runs without a screen, for the window under
+# Wayland, and the system's certificate bundle, counted as a real one.
 TEST_PACKAGES=(libgtest-dev libbenchmark-dev binutils-mingw-w64-x86-64 clang libclang-rt-14-dev
-  desktop-file-utils appstream lintian weston "${PACKAGE_PACKAGES[@]}")
+  desktop-file-utils appstream lintian weston ca-certificates "${PACKAGE_PACKAGES[@]}")
 
 ensure_packages() {
   local missing=() package

@@ -25,7 +25,7 @@ and edited at once.")
 # Depends: the shared libraries the binary links, as dpkg-shlibdeps finds them.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS
-  "qt6-wayland, qt6-translations-l10n, fcitx5-frontend-qt6 | ibus, fonts-wqy-microhei | fonts-noto-cjk, xdg-utils")
+  "qt6-wayland, qt6-translations-l10n, fcitx5-frontend-qt6 | ibus, fonts-wqy-microhei | fonts-noto-cjk, xdg-utils, qt6-image-formats-plugins")
 # Files and folders as root:root 0644 and 0755, whatever the umask of the build.
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS

@@ -134,6 +134,10 @@ void TChoices::ChooseEncoding(const codec::TextEncoding& encoding) {
   if (QAction* entry = EncodingEntry(encoding)) entry->trigger();
 }
 
+QList<QAction*> TChoices::EncodingActions() const {
+  return encodings_->actions();
+}
+
 QList<QAction*> TChoices::MenuActions() const {
   return {encoding_menu_->menuAction(), url_safe_, wrap_lines_, per_line_};
 }

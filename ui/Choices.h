@@ -36,6 +36,8 @@ class TChoices : public QObject {
   QAction* EncodingEntry(const codec::TextEncoding& encoding) const;
   // Checks that entry, as a click on it does.
   void ChooseEncoding(const codec::TextEncoding& encoding);
+  // The "文本编码" entries in the menu's order, separators left out.
+  QList<QAction*> EncodingActions() const;
 
  signals:
   void Changed();

@@ -49,8 +49,8 @@ QString NotTextHint(const QMimeType& type, const codec::DecodeHints& hints) {
     return QStringLiteral("解密结果不是所选编码的文本（%1）：可在右键菜单「文本编码」中另选")
         .arg(ByteCountText(hints.decoded.count));
   }
-  return QStringLiteral("解密结果不是文本：%1（右键菜单可另存为文件）")
-      .arg(BytesDescription(type, hints.decoded.count));
+  return QStringLiteral("解密结果不是文本：%1：点击查看")
+      .arg(BytesDescription(type, hints.decoded));
 }
 
 const QString kNestedHint = QStringLiteral("解密结果本身又是 Base64 文本：点击此处再解密一次");
@@ -116,6 +116,8 @@ DecodeStatus DecodeNotes(const codec::DecodeHints& hints, const TChoices& choice
     const QMimeType type = ContentType(hints.decoded.head, hints.wrappers);
     const bool other_type = !type.inherits(QStringLiteral("text/plain")) && !type.isDefault();
     if (entry == nullptr || other_type) {
+      // Bytes of a type of their own are worth a look in the viewer.
+      if (status.notes.isEmpty() && other_type) status.view_offered = true;
       status.notes << NotTextHint(type, hints);
     }
   }

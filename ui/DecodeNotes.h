@@ -19,6 +19,8 @@ struct DecodeStatus {
   std::optional<codec::TextEncoding> offered;
   // The first note offers to decode the decoded text again, with a click on the strip.
   bool decode_again = false;
+  // The first note says the bytes are of a type other than text: a click shows them in the viewer.
+  bool view_offered = false;
 };
 
 DecodeStatus DecodeNotes(const codec::DecodeHints& hints, const TChoices& choices);

@@ -28,6 +28,7 @@
 #include "Unit1.h"
 #include "base64_stream.h"
 #include "private_key.h"
+#include "viewer/Viewer.h"
 
 namespace {
 
@@ -93,6 +94,7 @@ TFileActions::TFileActions(QWidget* window, TMemo* base64_memo, const TChoices* 
       separator_(new QAction(this)),
       encode_file_(new QAction(QStringLiteral("加密文件…"), this)),
       save_decoded_(new QAction(QStringLiteral("将解密结果另存为…"), this)),
+      view_decoded_(new QAction(QStringLiteral("查看解密结果…"), this)),
       copy_image_(new QAction(QStringLiteral("复制为图像"), this)),
       copy_data_uri_(new QAction(QStringLiteral("复制为 data: URI"), this)),
       encode_file_to_file_(new QAction(QStringLiteral("加密文件并另存为…"), this)),
@@ -100,8 +102,10 @@ TFileActions::TFileActions(QWidget* window, TMemo* base64_memo, const TChoices* 
   separator_->setSeparator(true);
   encode_file_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
   save_decoded_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+  view_decoded_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_D));
   connect(encode_file_, &QAction::triggered, this, &TFileActions::EncodeFileFromDialog);
   connect(save_decoded_, &QAction::triggered, this, &TFileActions::SaveDecoded);
+  connect(view_decoded_, &QAction::triggered, this, &TFileActions::ViewDecoded);
   connect(copy_image_, &QAction::triggered, this, &TFileActions::CopyAsImage);
   connect(copy_data_uri_, &QAction::triggered, this, &TFileActions::CopyAsDataUri);
   connect(encode_file_to_file_, &QAction::triggered, this, [this] {
@@ -115,8 +119,8 @@ TFileActions::TFileActions(QWidget* window, TMemo* base64_memo, const TChoices* 
 }
 
 QList<QAction*> TFileActions::MenuActions() const {
-  return {separator_,           encode_file_, save_decoded_, encode_file_to_file_,
-          decode_file_to_file_, copy_image_,  copy_data_uri_};
+  return {separator_,           encode_file_,         save_decoded_, view_decoded_,
+          encode_file_to_file_, decode_file_to_file_, copy_image_,   copy_data_uri_};
 }
 
 void TFileActions::DropFiles(const QStringList& paths) {
@@ -183,7 +187,7 @@ void TFileActions::EncodeFile(const QString& path) {
     emit Status(QStringLiteral("已取消加密文件 %1").arg(name));
   } else {
     emit Status(QStringLiteral("已加密文件 %1（%2）")
-                    .arg(name, BytesDescription(FileContentType(path, start.head), start.count)));
+                    .arg(name, BytesDescription(FileContentType(path, start.head), start)));
   }
 }
 
@@ -228,7 +232,7 @@ void TFileActions::EncodeFileToFile(const QString& source, const QString& target
     return;
   }
   const QString description =
-      BytesDescription(FileContentType(source, result.written.head), result.written.count);
+      BytesDescription(FileContentType(source, result.written.head), result.written);
   emit Status(WithNote(QStringLiteral("已将 %1（%2）加密保存为 %3")
                            .arg(name, description, QFileInfo(target).fileName()),
                        result.note));
@@ -244,8 +248,8 @@ void TFileActions::DecodeFileToFile(const QString& source, const QString& target
                [&] { return DecodeFileInto(file, source, target, alphabet, *runner_, result); })) {
     return;
   }
-  const QString description = BytesDescription(
-      ContentType(Head(result.written.head), result.wrappers), result.written.count);
+  const QString description =
+      BytesDescription(ContentType(Head(result.written.head), result.wrappers), result.written);
   emit Status(
       WithNote(QStringLiteral("已保存 %1（%2）").arg(QFileInfo(target).fileName(), description),
                result.note));
@@ -366,10 +370,36 @@ void TFileActions::SaveDecodedTo(const QString& path) {
     ShowFailure(failed.Message());
     return;
   }
-  emit Status(
-      WithNote(QStringLiteral("已保存 %1（%2）")
-                   .arg(name, BytesDescription(ContentType(sample.head, wrappers), sample.count)),
-               note));
+  emit Status(WithNote(QStringLiteral("已保存 %1（%2）")
+                           .arg(name, BytesDescription(ContentType(sample.head, wrappers), sample)),
+                       note));
+}
+
+void TFileActions::ViewDecoded() {
+  QByteArray bytes;
+  codec::Base64Wrappers wrappers;
+  if (!DecodeOffThread(QStringLiteral("正在解密…"), [&] {
+        bytes.reserve(static_cast<qsizetype>(codec::DecodedLengthBound(
+            static_cast<std::size_t>(memo_->document()->characterCount()))));
+        ReadDecoded(
+            [&](std::span<const std::uint8_t> decoded) {
+              bytes.append(reinterpret_cast<const char*>(decoded.data()),
+                           static_cast<qsizetype>(decoded.size()));
+              return true;
+            },
+            [&] { bytes.clear(); }, &wrappers);
+      })) {
+    return;
+  }
+  if (viewer_ == nullptr) {
+    viewer_ =
+        new TViewer(window_, *choices_, *runner_, {save_decoded_, copy_image_, copy_data_uri_});
+  }
+  viewer_->ShowBytes(bytes, wrappers);
+  emit Status(QStringLiteral("已在查看窗口中打开解密结果（%1）").arg(ByteCountText(bytes.size())));
+  viewer_->show();
+  viewer_->raise();
+  viewer_->activateWindow();
 }
 
 void TFileActions::CopyAsImage() {

@@ -4,6 +4,7 @@
 //    become Base64 text in the chosen format in the lower memo, as one undoable step;
 //  - "将解密结果另存为…" (Ctrl+S): the lower memo's Base64 text, its wrappers read, decoded into a
 //    file, written atomically;
+//  - "查看解密结果…" (Ctrl+D): the decoded bytes in the viewer, a window of its own;
 //  - "复制为图像": the decoded bytes as an image on the clipboard, when Qt can read them as one;
 //  - "复制为 data: URI": the decoded bytes as a data URI on the clipboard;
 //  - "加密文件并另存为…" and "解密文件并另存为…": a file's Base64 text into a file, and a Base64
@@ -34,6 +35,7 @@ class QFile;
 class TChoices;
 class TCommandRunner;
 class TMemo;
+class TViewer;
 
 class TFileActions : public QObject {
   Q_OBJECT
@@ -44,7 +46,7 @@ class TFileActions : public QObject {
   TFileActions(QWidget* window, TMemo* base64_memo, const TChoices* choices,
                TCommandRunner* runner);
 
-  // The six commands, after a separator.
+  // The seven commands, after a separator.
   QList<QAction*> MenuActions() const;
 
   // Encodes the one dropped file; refuses several with a message.
@@ -55,6 +57,9 @@ class TFileActions : public QObject {
   // What "加密文件并另存为…" and "解密文件并另存为…" do once both files are chosen.
   void EncodeFileToFile(const QString& source, const QString& target);
   void DecodeFileToFile(const QString& source, const QString& target);
+  // "查看解密结果…": the lower memo's bytes in the viewer (viewer/Viewer.h), decoded off the
+  // window thread.
+  void ViewDecoded();
   // Enables "复制为图像" when the lower memo's bytes start as an image that Qt reads; called as a
   // context menu opens, so only the start of the text is decoded.
   void UpdateActions();
@@ -107,6 +112,8 @@ class TFileActions : public QObject {
   QAction* separator_;
   QAction* encode_file_;
   QAction* save_decoded_;
+  QAction* view_decoded_;
+  TViewer* viewer_ = nullptr;
   QAction* copy_image_;
   QAction* copy_data_uri_;
   QAction* encode_file_to_file_;

@@ -228,13 +228,15 @@ void TForm1::ShowStatus(const codec::DecodeHints& hints) {
   ShowMessage(status.notes.isEmpty() ? choices_->Summary() : status.notes.constFirst(),
               status.notes.join(u'\n'), status.offered);
   decode_again_offered_ = status.decode_again;
-  if (decode_again_offered_) ui->StatusBar1->setCursor(Qt::PointingHandCursor);
+  view_offered_ = status.view_offered;
+  if (decode_again_offered_ || view_offered_) ui->StatusBar1->setCursor(Qt::PointingHandCursor);
 }
 
 void TForm1::ShowMessage(const QString& message, const QString& tooltip,
                          std::optional<codec::TextEncoding> offered) {
   offered_encoding_ = offered;
   decode_again_offered_ = false;
+  view_offered_ = false;
   ShowOnStrip(*ui->StatusBar1, message);
   ui->StatusBar1->setToolTip(tooltip);
   if (offered) {
@@ -267,6 +269,10 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
   }
   if (decode_again_offered_) {
     DecodeAgain();
+    return true;
+  }
+  if (view_offered_) {
+    files_->ViewDecoded();
     return true;
   }
   return QWidget::eventFilter(watched, event);

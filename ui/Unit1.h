@@ -91,6 +91,7 @@ class TForm1 : public QWidget {
   TFileActions* files_;
   std::optional<codec::TextEncoding> offered_encoding_;
   bool decode_again_offered_ = false;
+  bool view_offered_ = false;
 };
 
 // The window, from the start of its creation to its end.

@@ -80,11 +80,11 @@ class ChoicesTest : public QObject {
       for (const char* qt_entry : {"撤消", "重做", "剪切", "复制", "粘贴", "删除", "全选"}) {
         QVERIFY2(menu.contains(QString::fromUtf8(qt_entry)), qPrintable(menu));
       }
-      QVERIFY2(
-          menu.endsWith("| 文本编码 URL 安全字母表（- _） 每 76 个字符换行 逐行处理 | 加密文件… "
-                        "将解密结果另存为… 加密文件并另存为… 解密文件并另存为… 复制为图像 "
-                        "复制为 data: URI"),
-          qPrintable(menu));
+      QVERIFY2(menu.endsWith(
+                   "| 文本编码 URL 安全字母表（- _） 每 76 个字符换行 逐行处理 | 加密文件… "
+                   "将解密结果另存为… 查看解密结果… 加密文件并另存为… 解密文件并另存为… 复制为图像 "
+                   "复制为 data: URI"),
+               qPrintable(menu));
       // Both menus share the window's actions.
       QCOMPARE(last, Action(QStringLiteral("复制为 data: URI")));
     }
@@ -180,8 +180,7 @@ class ChoicesTest : public QObject {
     QTest::newRow("both alphabets") << QStringList() << "YWJ+YWI-" << QString();
     // The alphabet comes first, even when the bytes it gives are no text.
     QTest::newRow("URL-safe, read as no text") << QStringList() << "-_8=" << url_safe;
-    const QString png_hint =
-        QStringLiteral("解密结果不是文本：PNG 图像，8 字节（右键菜单可另存为文件）");
+    const QString png_hint = QStringLiteral("解密结果不是文本：PNG 图像，8 字节：点击查看");
     QTest::newRow("PNG") << QStringList() << "iVBORw0KGgo=" << png_hint;
     QTest::newRow("PNG in a data URI, its note second")
         << QStringList() << "data:image/png;base64,iVBORw0KGgo=" << png_hint;
@@ -221,7 +220,7 @@ class ChoicesTest : public QObject {
   void statusTooltipHoldsEveryHintAndNote() {
     Decode(QStringLiteral("\"data:image/png;base64,iVBORw0KGgo\\u003d\""));
     QCOMPARE(StatusBar()->toolTip(),
-             QStringLiteral("解密结果不是文本：PNG 图像，8 字节（右键菜单可另存为文件）\n"
+             QStringLiteral("解密结果不是文本：PNG 图像，8 字节：点击查看\n"
                             "已跳过 data: URI 头部（image/png）\n已按转义字符（\\n 等）读取"));
   }
 

@@ -13,14 +13,19 @@
 #include <QImage>
 #include <QMimeData>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <csignal>
 #include <memory>
+#include <vector>
 
+#include "../fixtures/der_cases.h"
+#include "../fixtures/inflate_cases.h"
 #include "Application.h"
+#include "ContentType.h"
 #include "Memo.h"
 #include "Unit1.h"
 #include "base64.h"
@@ -38,6 +43,10 @@ QByteArray SmallPng() {
   buffer.open(QIODevice::WriteOnly);
   image.save(&buffer, "PNG");
   return png;
+}
+
+QByteArray Bytes(const std::vector<std::uint8_t>& bytes) {
+  return {reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size())};
 }
 
 }  // namespace
@@ -147,6 +156,18 @@ class FilesTest : public WindowFixture {
     QTest::newRow("PEM certificate")
         << "-----BEGIN CERTIFICATE-----\nMAMCAQA=\n-----END CERTIFICATE-----"
         << "解密结果.cer";
+    // The database sees no type in DER and no tar inside a gzip: the content tells them.
+    QTest::newRow("DER certificate") << Base64Of(Bytes(fixtures::kCertificate)) << "解密结果.cer";
+    QTest::newRow("DER private key") << Base64Of(Bytes(fixtures::kPkcs8Key)) << "解密结果.key";
+    QTest::newRow("PEM RSA private key")
+        << "-----BEGIN RSA PRIVATE KEY-----\n" + Base64Of(Bytes(fixtures::kPkcs1RsaKey)) +
+               "\n-----END RSA PRIVATE KEY-----"
+        << "解密结果.key";
+    QTest::newRow("PKCS#7") << Base64Of(Bytes(fixtures::kChainPkcs7)) << "解密结果.p7b";
+    QTest::newRow("PKCS#12") << Base64Of(Bytes(fixtures::kPkcs12)) << "解密结果.p12";
+    QTest::newRow("certification request")
+        << Base64Of(Bytes(fixtures::kCertificateRequest)) << "解密结果.csr";
+    QTest::newRow("tar.gz") << Base64Of(Bytes(fixtures::kTarGz)) << "解密结果.tar.gz";
     QTest::newRow("data URI") << "data:image/gif;base64,R0lGODlh"
                               << "解密结果.gif";
     QTest::newRow("data URI in HTML") << "<img src=\"data:image/gif;base64,R0lGODlh\">"
@@ -169,6 +190,56 @@ class FilesTest : public WindowFixture {
     const Dialogs saved =
         RunWithDialogs([&] { Action(QStringLiteral("将解密结果另存为…"))->trigger(); }, {});
     QCOMPARE(QFileInfo(saved.proposed).fileName(), name);
+  }
+
+  void statusNamesWhatOnlyTheContentShows_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("description");
+    QTest::newRow("DER certificate") << Base64Of(Bytes(fixtures::kCertificate)) << "X.509 证书";
+    QTest::newRow("PEM bundle") << Base64Of(QByteArray(
+                                       fixtures::kChainPem.data(),
+                                       static_cast<qsizetype>(fixtures::kChainPem.size())))
+                                << "X.509 证书 ×2";
+    QTest::newRow("pasted PEM chain")
+        << QString::fromLatin1(fixtures::kChainPem.data(),
+                               static_cast<qsizetype>(fixtures::kChainPem.size()))
+        << "X.509 证书 ×2";
+    QTest::newRow("PKCS#7 chain") << Base64Of(Bytes(fixtures::kChainPkcs7)) << "PKCS#7 文件 ×2";
+    QTest::newRow("public key") << Base64Of(Bytes(fixtures::kPublicKey)) << "公钥";
+    QTest::newRow("tar.gz") << Base64Of(Bytes(fixtures::kTarGz)) << "Tar 归档文件（gzip 压缩）";
+    // The database's Chinese for zlib names another format.
+    QTest::newRow("zlib") << Base64Of(Bytes(fixtures::kZlib)) << "zlib 压缩数据";
+  }
+  void statusNamesWhatOnlyTheContentShows() {
+    QFETCH(QString, text);
+    QFETCH(QString, description);
+    Memo("Memo2")->SetExactText(text);
+    RunWithDialogs([&] { Action(QStringLiteral("将解密结果另存为…"))->trigger(); },
+                   Path(QStringLiteral("out.bin")));
+    const QString expected = QStringLiteral("已保存 out.bin（%1，").arg(description);
+    QVERIFY2(Status().startsWith(expected), qPrintable(Status()));
+  }
+
+  // Where the database describes a type in English, a Chinese sentence takes a name of ours.
+  void descriptionsStayChineseInAnotherLanguage_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("description");
+    QTest::newRow("certificate") << Bytes(fixtures::kCertificate) << "X.509 证书";
+    QTest::newRow("private key") << Bytes(fixtures::kPkcs8Key) << "私钥";
+    QTest::newRow("gzip") << Bytes(fixtures::kGzip) << "gzip 压缩数据";
+    QTest::newRow("PNG") << SmallPng() << "PNG 文件";
+  }
+  void descriptionsStayChineseInAnotherLanguage() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, description);
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    const auto restore = qScopeGuard([] { QLocale::setDefault(QLocale::system()); });
+    Memo("Memo2")->SetExactText(Base64Of(bytes));
+    RunWithDialogs([&] { Action(QStringLiteral("将解密结果另存为…"))->trigger(); },
+                   Path(QStringLiteral("out.bin")));
+    QCOMPARE(Status(),
+             QStringLiteral("已保存 out.bin（%1，%2）")
+                 .arg(description, ByteCountText(static_cast<std::size_t>(bytes.size()))));
   }
 
   void aDroppedFileIsEncodedAndSeveralAreRefused() {
