@@ -101,7 +101,7 @@ void TViewer::Show(const QByteArray& bytes) {
   // The wrapper names the type of what it wraps, not of what came of it.
   const QMimeType type =
       ContentType(sample.head, earlier_.empty() ? wrappers_ : codec::Base64Wrappers{});
-  QStringList facts{TypeDescription(type), type.name(), ByteCountText(sample.count)};
+  QStringList facts{TypeDescription(type, sample), type.name(), ByteCountText(sample.count)};
   tabs_->clear();
   if (image_->SetBytes(bytes)) {
     tabs_->addTab(image_, QStringLiteral("图像"));
