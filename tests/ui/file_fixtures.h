@@ -13,6 +13,8 @@
 #include <functional>
 #include <span>
 
+#include <vector>
+
 #include "base64.h"
 #include "message_box_capture.h"
 
@@ -21,6 +23,10 @@ inline QByteArray RandomBytes(qsizetype length) {
   for (qsizetype i = 0; i < length; ++i)
     bytes[i] = static_cast<char>((i * 7919 + i / 3) & 0xFF);
   return bytes;
+}
+
+inline QByteArray Bytes(const std::vector<std::uint8_t>& bytes) {
+  return {reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size())};
 }
 
 inline QString Base64Of(const QByteArray& bytes, codec::Base64Format format = {}) {

@@ -45,10 +45,6 @@ QByteArray SmallPng() {
   return png;
 }
 
-QByteArray Bytes(const std::vector<std::uint8_t>& bytes) {
-  return {reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size())};
-}
-
 }  // namespace
 
 class FilesTest : public WindowFixture {
