@@ -8,6 +8,8 @@
 #include <span>
 #include <string_view>
 
+#include "byte_sample.h"
+
 inline std::u16string_view CodecView(QStringView text) {
   return {reinterpret_cast<const char16_t*>(text.utf16()), static_cast<std::size_t>(text.size())};
 }
@@ -25,4 +27,11 @@ inline QByteArray RawBytes(std::span<const std::uint8_t> bytes) {
 inline std::span<const std::uint8_t> CodecBytes(const QByteArray& bytes) {
   return {reinterpret_cast<const std::uint8_t*>(bytes.constData()),
           static_cast<std::size_t>(bytes.size())};
+}
+
+// The start and count of `bytes`, which is what judging their type and encoding reads.
+inline codec::ByteSample SampleOf(const QByteArray& bytes) {
+  codec::ByteSample sample;
+  sample.Add(CodecBytes(bytes));
+  return sample;
 }

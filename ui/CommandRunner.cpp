@@ -103,6 +103,7 @@ void TCommandRunner::Begin(const QString& doing) {
   }
   escape_->setEnabled(true);
   ShowOnStrip(*strip_, doing);
+  doing_shown_ = strip_->currentMessage();
   strip_->setToolTip(doing);
   QGuiApplication::setOverrideCursor(Qt::BusyCursor);
   started_.start();
@@ -112,6 +113,9 @@ void TCommandRunner::Begin(const QString& doing) {
 
 void TCommandRunner::End() {
   QGuiApplication::restoreOverrideCursor();
+  // A command that says nothing when done (the viewer's) must not leave "正在…" behind; one that
+  // does says it next.
+  if (strip_->currentMessage() == doing_shown_) ShowOnStrip(*strip_, QString());
   progress_->hide();
   cancel_->hide();
   escape_->setEnabled(false);

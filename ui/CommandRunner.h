@@ -77,6 +77,8 @@ class TCommandRunner : public QObject {
 
   QWidget* window_;
   QStatusBar* strip_;
+  // What the strip showed of the command's "正在…" text.
+  QString doing_shown_;
   QProgressBar* progress_;
   QPushButton* cancel_;
   QShortcut* escape_;

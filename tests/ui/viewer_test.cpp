@@ -4,7 +4,9 @@
 // own behaviour is tested in hex_view_test and viewer_views_test.
 #include <zlib.h>
 #include <QBuffer>
+#include <QComboBox>
 #include <QImage>
+#include <QLabel>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTest>
@@ -15,6 +17,7 @@
 #include "Application.h"
 #include "ContentType.h"
 #include "file_fixtures.h"
+#include "viewer/TextView.h"
 #include "viewer/Viewer.h"
 #include "window_fixture.h"
 
@@ -202,6 +205,27 @@ class ViewerTest : public WindowFixture {
     QTest::mouseClick(StatusBar(), Qt::LeftButton);
     QVERIFY(Viewer() != nullptr && Viewer()->isVisible());
     QCOMPARE(Viewer()->TabTitles().constFirst(), QStringLiteral("图像"));
+  }
+
+  // UTF-8 text under the default GBK: the text view is chosen, names UTF-8, and its click makes
+  // UTF-8 the window's choice; the list switches the window's choice too.
+  void textViewOffersTheEncodingTheTextIsIn() {
+    const QString text = QStringLiteral("这是一段用 UTF-8 写的文字，默认的 GBK 读不出来。");
+    View(Base64Of(text.toUtf8()));
+    auto* view = Viewer()->findChild<TTextView*>("TextView");
+    QCOMPARE(Viewer()->CurrentTab(), QStringLiteral("文本"));
+    auto* hint = view->findChild<QLabel*>("LikelyEncodingHint");
+    QVERIFY(hint->isVisible());
+    QVERIFY2(hint->text().contains(QStringLiteral("「UTF-8」")), qPrintable(hint->text()));
+    emit hint->linkActivated(QStringLiteral("#"));
+    QVERIFY(Action(QStringLiteral("UTF-8"))->isChecked());
+    QCOMPARE(view->Text(), text);
+    QVERIFY(!hint->isVisible());
+    auto* encodings = view->findChild<QComboBox*>();
+    encodings->setCurrentIndex(0);
+    emit encodings->activated(0);
+    QVERIFY(Action(QStringLiteral("系统默认（936 GBK）"))->isChecked());
+    QVERIFY(hint->isVisible());
   }
 
   void compressedBytesInflateAndComeBack() {

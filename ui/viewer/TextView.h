@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QWidget>
 
+class QAction;
 class QComboBox;
 class QLabel;
 class QPlainTextEdit;
@@ -16,15 +17,21 @@ class TTextView : public QWidget {
  public:
   TTextView(const TChoices& choices, QWidget* parent = nullptr);
   void SetBytes(const QByteArray& bytes);
+  // Whether the bytes read as text, in the chosen encoding or in one they are likely in.
+  bool ReadsAsText() const;
   // The text shown, for tests.
   QString Text() const;
 
  private:
   void ShowInChosenEncoding();
+  // The entry of the encoding the bytes are likely in when the chosen one misreads them.
+  QAction* LikelyEntry() const;
 
   const TChoices& choices_;
   QByteArray bytes_;
   QComboBox* encodings_;
   QLabel* note_;
+  // "这段文字像是「UTF-8」编码：点击改用", as the main window's hint after 解密.
+  QLabel* hint_;
   QPlainTextEdit* text_;
 };

@@ -26,12 +26,6 @@
 
 namespace {
 
-codec::ByteSample SampleOf(const QByteArray& bytes) {
-  codec::ByteSample sample;
-  sample.Add(CodecBytes(bytes));
-  return sample;
-}
-
 QByteArray ToQt(const codec::Bytes& bytes) {
   return QByteArray(reinterpret_cast<const char*>(bytes.data()),
                     static_cast<qsizetype>(bytes.size()));
@@ -95,6 +89,10 @@ QStringList TViewer::TabTitles() const {
   return titles;
 }
 
+QString TViewer::CurrentTab() const {
+  return tabs_->tabText(tabs_->currentIndex());
+}
+
 void TViewer::Show(const QByteArray& bytes) {
   shown_ = bytes;
   const codec::ByteSample sample = SampleOf(bytes);
@@ -129,7 +127,7 @@ void TViewer::Show(const QByteArray& bytes) {
   facts_->setText(facts.join(QStringLiteral(" · ")));
   setWindowTitle(QStringLiteral("查看解密结果 – ") + TypeDescription(type));
   // The view that says most of them.
-  const bool text = choices_.Encoding().ReadsAsText(sample.head, sample.Whole());
+  const bool text = text_->ReadsAsText();
   QWidget* first = tabs_->indexOf(image_) >= 0          ? static_cast<QWidget*>(image_)
                    : tabs_->indexOf(certificates_) >= 0 ? static_cast<QWidget*>(certificates_)
                    : text                               ? static_cast<QWidget*>(text_)

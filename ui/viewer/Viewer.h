@@ -44,9 +44,10 @@ class TViewer : public QWidget {
   // Shows the bytes 解密 gives for the lower memo, with what was read around them.
   void ShowBytes(const QByteArray& bytes, const codec::Base64Wrappers& wrappers);
 
-  // What the facts line says, and the titles of the tabs shown, for tests.
+  // What the facts line says, the titles of the tabs shown and of the one in front, for tests.
   QString Facts() const;
   QStringList TabTitles() const;
+  QString CurrentTab() const;
 
  private:
   // Shows `bytes` in every view that applies: the decoded bytes, or what came of them.
