@@ -22,6 +22,7 @@
 #include "CommandRunner.h"
 #include "MemoAccessible.h"
 #include "MemoBreaks.h"
+#include "MemoWrap.h"
 #include "WaitCursor.h"
 
 namespace {
@@ -65,10 +66,15 @@ void TMemo::Watch(QTextDocument& shown) {
   // A large replacement shows another document: what the memo knows follows the one it shows.
   disconnect(watched_changes_);
   disconnect(watched_edits_);
-  watched_changes_ = connect(&shown, &QTextDocument::contentsChange, this, [this] {
-    block_starts_stale_ = true;
-    known_breaks_valid_ = false;
-  });
+  watched_changes_ =
+      connect(&shown, &QTextDocument::contentsChange, this, [this](int position, int, int added) {
+        block_starts_stale_ = true;
+        known_breaks_valid_ = false;
+        if (moving_breaks_) return;
+        const int from = changed_from_ < 0 ? position : std::min(changed_from_, position);
+        changed_to_ = std::max(changed_to_, position + added);
+        changed_from_ = from;
+      });
   // Qt's undo and redo add no command; an edit does.
   watched_edits_ = connect(&shown, &QTextDocument::undoCommandAdded, this, [this] {
     if (replaced_ && replaced_->undone) replaced_->redo_dropped = true;
@@ -179,7 +185,8 @@ bool TMemo::Holds(QStringView text) const {
 void TMemo::SetExactText(QStringView text) {
   if (Holds(text)) return;
   CheckRoomFor(text.size(), text.size());
-  const DisplayText display = ToDisplayText(text);
+  const DisplayText display =
+      ToDisplayText(text, IncomingBreaks::Keep, kDisplayBlockLength, WrapCuts());
   Replace(display.text, display.breaks);
 }
 
@@ -331,7 +338,7 @@ void TMemo::Exchange(Replaced& other) {
   next.setModified(false);
   const QTextCursor cursor = textCursor();
   const bool read_only = isReadOnly();
-  const int removed = shown->characterCount() - 1;
+  const qsizetype removed = ExactLength();
   // Parented to the memo, the document is the memo's to free: Qt's editor frees the one it stops
   // showing when that one is its own.
   shown->setParent(this);
@@ -510,10 +517,12 @@ bool TMemo::MoveOverSoftBreaks(QKeyEvent* event) {
 }
 
 void TMemo::keyPressEvent(QKeyEvent* event) {
+  changed_from_ = changed_to_ = -1;
   if (!isReadOnly()) {
     if (event == QKeySequence::InsertParagraphSeparator ||
         event == QKeySequence::InsertLineSeparator) {
       InsertTypedBreak();
+      KeepSoftBreaksWrapped();
       event->accept();
       return;
     }
@@ -535,11 +544,14 @@ void TMemo::keyPressEvent(QKeyEvent* event) {
   QPlainTextEdit::keyPressEvent(event);
   KeepBlockBounded();
   if (may_grow_too_long) step.endEditBlock();
+  KeepSoftBreaksWrapped();
 }
 
 void TMemo::inputMethodEvent(QInputMethodEvent* event) {
+  changed_from_ = changed_to_ = -1;
   QPlainTextEdit::inputMethodEvent(event);
   KeepBlockBounded();
+  KeepSoftBreaksWrapped();
 }
 
 void TMemo::contextMenuEvent(QContextMenuEvent* event) {
@@ -553,11 +565,16 @@ void TMemo::contextMenuEvent(QContextMenuEvent* event) {
   menu->exec(event->globalPos());
 }
 
+CutFinder TMemo::WrapCuts() const {
+  return WrapCutter(WrapSettingsOf(*this));
+}
+
 void TMemo::KeepBlockBounded() {
+  const CutFinder cut = WrapCuts();
   for (QTextBlock block = textCursor().block(); block.length() - 1 > 2 * kDisplayBlockLength;
        block = block.next()) {
     QTextCursor cursor(block);
-    cursor.setPosition(block.position() + static_cast<int>(SoftCut(block.text())));
+    cursor.setPosition(block.position() + static_cast<int>(cut(block.text(), kDisplayBlockLength)));
     // Part of the edit that made the block long, so that one undo takes both back.
     cursor.joinPreviousEditBlock();
     cursor.insertBlock(QTextBlockFormat(), FormatFor(BreakKind::Soft));
@@ -627,9 +644,14 @@ void TMemo::insertFromMimeData(const QMimeData* source) {
   } else if (text.size() >= kLargeText) {
     PasteBounded(cursor, text, [](qsizetype) { return true; });
   } else {
-    const DisplayText display = ToDisplayText(text, IncomingBreaks::AsTyped);
+    changed_from_ = changed_to_ = -1;
+    const DisplayText display =
+        ToDisplayText(text, IncomingBreaks::AsTyped, kDisplayBlockLength, WrapCuts());
     Insert(cursor, display.text, display.breaks);
     setTextCursor(cursor);
+    ensureCursorVisible();
+    // The pasted text's breaks were placed as if it started a line.
+    KeepSoftBreaksWrapped();
   }
   ensureCursorVisible();
 }

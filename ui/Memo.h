@@ -11,6 +11,8 @@
 //   are, with its line breaks as typed ones.
 // - Fast: a paragraph longer than a display block is shown as several blocks joined by soft
 //   breaks, so no edit, paste or command lays out more than a block or a screen at a time.
+//   Each soft break stands where the paragraph wraps anyway (MemoWrap.h), so the memo shows what
+//   a stock editor shows; an edit moves the breaks after it to where its lines wrap now.
 // - The context menu is Qt's own, with the actions added to the memo (QWidget::addAction) below.
 // - A drop of local files is not text to insert: the memo hands the files on (FilesDropped). Any
 //   other drop is Qt's own text drop.
@@ -33,6 +35,7 @@
 
 #include <QPlainTextEdit>
 #include <QString>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <functional>
@@ -107,6 +110,14 @@ class TMemo : public QPlainTextEdit {
   qsizetype ExactOffsetOf(int position) const;
   int PositionOfExact(qsizetype offset) const;
   qsizetype ExactLength() const;
+
+  // Whether the memo is moving soft breaks to where lines wrap: the text is not changing.
+  bool MovingSoftBreaks() const { return moving_breaks_; }
+
+  // Where `block` is drawn in the viewport, for screen readers' character boxes.
+  QRectF BlockBox(const QTextBlock& block) const {
+    return blockBoundingGeometry(block).translated(contentOffset());
+  }
 
   // Hands the text to `read` a piece at a time, without its line breaks, for a reader to whom
   // they mean nothing (the Base64 decoder), so that no copy of the whole text is made. Stops when
@@ -209,6 +220,15 @@ class TMemo : public QPlainTextEdit {
   // Typing grows a block a character at a time, and deleting across a soft break joins two; a
   // block at the cursor that has grown to twice a display block is cut again by soft breaks.
   void KeepBlockBounded();
+  // Finds where soft breaks go for a text that comes into the memo at its present width.
+  CutFinder WrapCuts() const;
+  // After an edit: moves each soft break from the edit on to where the line it ends wraps now
+  // (MemoReflow.cpp), as part of the edit.
+  void KeepSoftBreaksWrapped();
+  // Moves the soft break after `block` to `to`, a document position with that break taken out, or
+  // removes it when `to` is the end of the block after it; returns the block that now ends at the
+  // break to look at next.
+  QTextBlock MoveSoftBreak(const QTextBlock& block, int to);
 
   qsizetype character_limit_ = kMemoCharacterLimit;
   TCommandRunner* runner_ = nullptr;
@@ -217,6 +237,10 @@ class TMemo : public QPlainTextEdit {
   mutable std::vector<BlockStart> block_starts_;
   mutable bool block_starts_stale_ = true;
   mutable std::pair<int, int> block_starts_counts_;
+  // The document positions an edit changed, which KeepSoftBreaksWrapped() looks at; -1 when none.
+  int changed_from_ = -1;
+  int changed_to_ = -1;
+  bool moving_breaks_ = false;
   // Characters the memo has put into the document shown, which keeps every one of them for undo.
   qsizetype stored_characters_ = 0;
   // Qt's undo steps the document shown had when a swap showed it: a Redo that swaps finds it so.

@@ -1,8 +1,11 @@
 #include "MemoAccessible.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QAccessibleWidget>
 #include <QTextBoundaryFinder>
 #include <QTextCursor>
+#include <QTextLayout>
+#include <QVariant>
 #include <algorithm>
 #include <utility>
 
@@ -10,6 +13,8 @@
 #include "MemoBreaks.h"
 
 namespace {
+
+void RememberLength(TMemo* memo);
 
 // Words and sentences are looked for this far around an offset, so that a query on a text of
 // millions of characters without a break stays quick; a longer one is cut here.
@@ -19,7 +24,9 @@ class MemoAccessible : public QAccessibleWidget,
                        public QAccessibleTextInterface,
                        public QAccessibleEditableTextInterface {
  public:
-  explicit MemoAccessible(TMemo* memo) : QAccessibleWidget(memo, QAccessible::EditableText) {}
+  explicit MemoAccessible(TMemo* memo) : QAccessibleWidget(memo, QAccessible::EditableText) {
+    RememberLength(memo);
+  }
 
   void* interface_cast(QAccessible::InterfaceType type) override {
     if (type == QAccessible::TextInterface) return static_cast<QAccessibleTextInterface*>(this);
@@ -121,11 +128,23 @@ class MemoAccessible : public QAccessibleWidget,
     return textAtOffset(static_cast<int>(at), type, start, end);
   }
 
+  // The box of the character's glyph, as Qt's own editors give it: from where the caret stands
+  // before it, as wide as the font draws it and as high as its line.
   QRect characterRect(int offset) const override {
-    QTextCursor cursor = Memo()->textCursor();
-    cursor.setPosition(Memo()->PositionOfExact(offset));
-    const QRect rect = Memo()->cursorRect(cursor);
-    return QRect(Memo()->viewport()->mapToGlobal(rect.topLeft()), rect.size());
+    const TMemo* memo = Memo();
+    const auto [from, to] = BoundariesAt(offset, QAccessible::CharBoundary);
+    if (from >= to) return {};
+    const int position = memo->PositionOfExact(from);
+    const QTextBlock block = memo->document()->findBlock(position);
+    const QTextLine line = LaidOut(block).lineForTextPosition(position - block.position());
+    if (!line.isValid()) return {};
+    const QFontMetrics metrics(memo->document()->defaultFont(), memo->viewport());
+    const QString character = text(static_cast<int>(from), static_cast<int>(to));
+    const qreal x = line.cursorToX(position - block.position());
+    const QPointF top = BlockTop(block) + QPointF(x, line.y());
+    const QRect rect(top.toPoint(),
+                     QSize(metrics.horizontalAdvance(character), static_cast<int>(line.height())));
+    return QRect(memo->viewport()->mapToGlobal(rect.topLeft()), rect.size());
   }
 
   int offsetAtPoint(const QPoint& point) const override {
@@ -182,6 +201,7 @@ class MemoAccessible : public QAccessibleWidget,
       case QAccessible::SentenceBoundary:
         return Found(offset, QTextBoundaryFinder::Sentence);
       case QAccessible::LineBoundary:
+        return VisualLine(offset);
       case QAccessible::ParagraphBoundary:
         return Line(offset);
       case QAccessible::NoBoundary:
@@ -212,12 +232,48 @@ class MemoAccessible : public QAccessibleWidget,
 
   static bool IsSoft(const QTextBlock& block) { return BreakBefore(block) == BreakKind::Soft; }
 
-  // The word or sentence around `offset`, as QTextBoundaryFinder finds it in the text nearby.
+  // `block`'s layout at the memo's width: Qt's plain-text layout lays a block out when asked for
+  // its size.
+  const QTextLayout& LaidOut(const QTextBlock& block) const {
+    Memo()->document()->documentLayout()->blockBoundingRect(block);
+    return *block.layout();
+  }
+
+  // Where `block` is drawn in the memo's viewport.
+  QPointF BlockTop(const QTextBlock& block) const {
+    const QRectF box = Memo()->BlockBox(block);
+    return box.topLeft() + LaidOut(block).position();
+  }
+
+  // The visual line that holds `offset`, as the memo shows it: from where the line starts to
+  // where the next starts, with the break that ends it when it ends a line of the text. A soft
+  // break stands where a line starts, so it is never inside one.
+  std::pair<qsizetype, qsizetype> VisualLine(qsizetype offset) const {
+    const TMemo* memo = Memo();
+    const int position = memo->PositionOfExact(offset);
+    const QTextBlock block = memo->document()->findBlock(position);
+    const QTextLayout& layout = LaidOut(block);
+    const QTextLine line = layout.lineForTextPosition(position - block.position());
+    if (!line.isValid()) return Line(offset);
+    const qsizetype start = memo->ExactOffsetOf(block.position() + line.textStart());
+    if (line.lineNumber() + 1 < layout.lineCount()) {
+      return {start, memo->ExactOffsetOf(block.position() +
+                                         layout.lineAt(line.lineNumber() + 1).textStart())};
+    }
+    const QTextBlock after = block.next();
+    return {start, after.isValid() ? memo->ExactOffsetOf(after.position()) : characterCount()};
+  }
+
+  // The word or sentence around `offset`, as QTextBoundaryFinder finds it in the text nearby. One
+  // longer than kBoundaryReach comes in pieces of the text cut every kBoundaryReach characters,
+  // the same piece from every offset in it: the finder looks a piece beyond each side of the
+  // offset's piece, so it finds every unit that fits in one whole.
   std::pair<qsizetype, qsizetype> Found(qsizetype offset,
                                         QTextBoundaryFinder::BoundaryType type) const {
     const qsizetype length = characterCount();
-    const qsizetype from = std::max<qsizetype>(0, offset - kBoundaryReach);
-    const qsizetype to = std::min(length, offset + kBoundaryReach);
+    const qsizetype piece = offset / kBoundaryReach * kBoundaryReach;
+    const qsizetype from = std::max<qsizetype>(0, piece - kBoundaryReach);
+    const qsizetype to = std::min(length, piece + 2 * kBoundaryReach);
     const QString nearby = text(static_cast<int>(from), static_cast<int>(to));
     QTextBoundaryFinder finder(type, nearby);
     finder.setPosition(offset - from);
@@ -226,11 +282,35 @@ class MemoAccessible : public QAccessibleWidget,
     qsizetype end = finder.toNextBoundary();
     if (start < 0) start = 0;
     if (end < 0) end = nearby.size();
-    return {from + start, from + end};
+    start += from;
+    end += from;
+    if (end - start <= kBoundaryReach) return {start, end};
+    return {std::max(start, piece), std::min(end, piece + kBoundaryReach)};
   }
 };
 
 void Forward(QAccessibleEvent* event);
+void TellChange(TMemo* memo, QAccessibleEvent* event);
+
+// The exact text's length when screen readers were last told of a change, kept with the memo:
+// Qt tells of a change once it is made, counting removed characters in the document, where a
+// soft break is one and a CR LF one too; what was removed of the exact text is what the length
+// lost beyond what came in.
+constexpr char kToldLength[] = "quorvane_told_exact_length";
+
+void RememberLength(TMemo* memo) {
+  memo->setProperty(kToldLength, memo->ExactLength());
+}
+
+// How many characters of the exact text a change removed, given those it inserted; `shown`, the
+// document's count, when the length before is not known.
+int ExactRemoved(TMemo* memo, qsizetype inserted, int shown) {
+  const QVariant told = memo->property(kToldLength);
+  RememberLength(memo);
+  if (!told.isValid()) return shown;
+  return static_cast<int>(
+      std::max<qsizetype>(0, told.toLongLong() - memo->ExactLength() + inserted));
+}
 
 // The exact text of what Qt says was inserted at document position `from`.
 QString InsertedExactText(const TMemo* memo, int from, const QString& inserted) {
@@ -258,36 +338,57 @@ void TellInExactOffsets(QAccessibleEvent* event) {
             static_cast<int>(memo->ExactOffsetOf(selected->cursorPosition())));
         break;
       }
-      case QAccessible::TextInserted: {
-        auto* inserted = static_cast<QAccessibleTextInsertEvent*>(event);
-        const int from = inserted->changePosition();
-        QAccessibleTextInsertEvent exact(memo, static_cast<int>(memo->ExactOffsetOf(from)),
-                                         InsertedExactText(memo, from, inserted->textInserted()));
-        Forward(&exact);
+      case QAccessible::TextInserted:
+      case QAccessible::TextRemoved:
+      case QAccessible::TextUpdated:
+        TellChange(memo, event);
         return;
-      }
-      case QAccessible::TextRemoved: {
-        auto* removed = static_cast<QAccessibleTextRemoveEvent*>(event);
-        QAccessibleTextRemoveEvent exact(
-            memo, static_cast<int>(memo->ExactOffsetOf(removed->changePosition())),
-            removed->textRemoved());
-        Forward(&exact);
-        return;
-      }
-      case QAccessible::TextUpdated: {
-        auto* updated = static_cast<QAccessibleTextUpdateEvent*>(event);
-        const int from = updated->changePosition();
-        QAccessibleTextUpdateEvent exact(memo, static_cast<int>(memo->ExactOffsetOf(from)),
-                                         updated->textRemoved(),
-                                         InsertedExactText(memo, from, updated->textInserted()));
-        Forward(&exact);
-        return;
-      }
       default:
         break;
     }
   }
   Forward(event);
+}
+
+// Tells of a change to the text in the exact text's offsets and characters: a soft break that
+// came or went is no change at all.
+void TellChange(TMemo* memo, QAccessibleEvent* event) {
+  if (memo->MovingSoftBreaks()) {
+    RememberLength(memo);
+    return;
+  }
+  int from = 0;
+  QString inserted;
+  int shown_removed = 0;
+  if (event->type() == QAccessible::TextInserted) {
+    auto* insert = static_cast<QAccessibleTextInsertEvent*>(event);
+    from = insert->changePosition();
+    inserted = insert->textInserted();
+  } else if (event->type() == QAccessible::TextRemoved) {
+    auto* remove = static_cast<QAccessibleTextRemoveEvent*>(event);
+    from = remove->changePosition();
+    shown_removed = static_cast<int>(remove->textRemoved().size());
+  } else {
+    auto* update = static_cast<QAccessibleTextUpdateEvent*>(event);
+    from = update->changePosition();
+    inserted = update->textInserted();
+    shown_removed = static_cast<int>(update->textRemoved().size());
+  }
+  const QString exact_inserted = InsertedExactText(memo, from, inserted);
+  const int removed = ExactRemoved(memo, exact_inserted.size(), shown_removed);
+  const int at = static_cast<int>(memo->ExactOffsetOf(from));
+  // As Qt tells of a change: the removed characters as spaces.
+  if (removed == 0 && exact_inserted.isEmpty()) return;
+  if (removed == 0) {
+    QAccessibleTextInsertEvent exact(memo, at, exact_inserted);
+    Forward(&exact);
+  } else if (exact_inserted.isEmpty()) {
+    QAccessibleTextRemoveEvent exact(memo, at, QString(removed, u' '));
+    Forward(&exact);
+  } else {
+    QAccessibleTextUpdateEvent exact(memo, at, QString(removed, u' '), exact_inserted);
+    Forward(&exact);
+  }
 }
 
 QAccessible::UpdateHandler previous_handler = nullptr;
@@ -313,11 +414,14 @@ QAccessibleInterface* MemoFactory(const QString& class_name, QObject* object) {
 
 }  // namespace
 
-void TellTextSwapped(TMemo* memo, int removed) {
+void TellTextSwapped(TMemo* memo, qsizetype removed) {
   if (!QAccessible::isActive()) return;
+  // The length before is that of the document swapped out.
+  memo->setProperty(kToldLength, removed);
   // As Qt tells of an edit: the removed characters as spaces, the inserted ones as the document
   // holds them, which the handler above tells again in the exact text.
-  QAccessibleTextUpdateEvent event(memo, 0, QString(removed, u' '), memo->document()->toRawText());
+  QAccessibleTextUpdateEvent event(memo, 0, QString(static_cast<int>(removed), u' '),
+                                   memo->document()->toRawText());
   QAccessible::updateAccessibility(&event);
 }
 

@@ -71,7 +71,10 @@ bool TMemo::ReadExactText(const std::function<bool(QStringView)>& read) const {
 // bounded-undo way. Until then the memo is not touched.
 class TMemo::Writer {
  public:
-  explicit Writer(TMemo& memo) : memo_(memo), held_(*memo.document(), memo.KnownBreaks()) {}
+  explicit Writer(TMemo& memo)
+      : memo_(memo),
+        held_(*memo.document(), memo.KnownBreaks()),
+        display_(IncomingBreaks::Keep, kDisplayBlockLength, memo.WrapCuts()) {}
 
   void Add(QStringView piece) {
     if (comparing_) piece = Compare(piece);

@@ -1,6 +1,7 @@
 #include "MemoText.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -48,11 +49,13 @@ namespace {
 
 // Appends `run` cut into display blocks. Unless it is `last`, the run may go on in text still to
 // come: the part that may yet grow is left out, and its length returned.
-qsizetype AppendRun(QStringView run, qsizetype block_length, bool last, DisplayText& display) {
-  // Each cut depends only on the block_length + 1 characters after the one before, so cuts made
-  // while more than a block remains are the ones the whole run would get.
-  while (run.size() > block_length) {
-    const qsizetype cut = SoftCut(run, block_length);
+qsizetype AppendRun(QStringView run, qsizetype block_length, const CutFinder& find, bool last,
+                    DisplayText& display) {
+  // Each cut depends only on the characters a finder may look at after the one before, so cuts
+  // made while more than that remains are the ones the whole run would get.
+  const qsizetype settled = last ? block_length : block_length + kCutLookahead;
+  while (run.size() > settled) {
+    const qsizetype cut = find ? find(run, block_length) : SoftCut(run, block_length);
     display.text.append(run.first(cut)).append(QChar(kBlockSeparator));
     display.breaks.push_back(BreakKind::Soft);
     run = run.sliced(cut);
@@ -70,7 +73,7 @@ bool IsLineBreak(BreakKind kind) {
 // pieces, what may still change with the characters to come (the run after the last break, and a
 // CR that may start a CR LF) is left out; returns where that tail starts.
 qsizetype AppendDisplayText(QStringView text, IncomingBreaks incoming, qsizetype block_length,
-                            bool last, DisplayText& display) {
+                            const CutFinder& find, bool last, DisplayText& display) {
   const qsizetype cr = !last && text.endsWith(u'\r') ? 1 : 0;
   const QStringView settled = text.first(text.size() - cr);
   qsizetype run_start = 0;
@@ -80,23 +83,24 @@ qsizetype AppendDisplayText(QStringView text, IncomingBreaks incoming, qsizetype
       ++i;
       continue;
     }
-    AppendRun(settled.sliced(run_start, i - run_start), block_length, true, display);
+    AppendRun(settled.sliced(run_start, i - run_start), block_length, find, true, display);
     display.text.append(QChar(kBlockSeparator));
     const bool typed = incoming == IncomingBreaks::AsTyped && IsLineBreak(at.kind);
     display.breaks.push_back(typed ? BreakKind::CrLf : at.kind);
     i += at.length;
     run_start = i;
   }
-  return settled.size() - AppendRun(settled.sliced(run_start), block_length, last, display);
+  return settled.size() - AppendRun(settled.sliced(run_start), block_length, find, last, display);
 }
 
 }  // namespace
 
-DisplayText ToDisplayText(QStringView text, IncomingBreaks incoming, qsizetype block_length) {
+DisplayText ToDisplayText(QStringView text, IncomingBreaks incoming, qsizetype block_length,
+                          const CutFinder& cut) {
   block_length = std::max<qsizetype>(block_length, 2);
   DisplayText display;
   display.text.reserve(text.size() + text.size() / block_length + 1);
-  AppendDisplayText(text, incoming, block_length, true, display);
+  AppendDisplayText(text, incoming, block_length, cut, true, display);
   return display;
 }
 
@@ -123,15 +127,17 @@ qsizetype WriteTypedBreaks(QStringView text, const std::function<void(QStringVie
   return written;
 }
 
-DisplayPieces::DisplayPieces(IncomingBreaks incoming, qsizetype block_length)
-    : incoming_(incoming), block_length_(std::max<qsizetype>(block_length, 2)) {}
+DisplayPieces::DisplayPieces(IncomingBreaks incoming, qsizetype block_length, CutFinder cut)
+    : incoming_(incoming),
+      block_length_(std::max<qsizetype>(block_length, 2)),
+      cut_(std::move(cut)) {}
 
 const DisplayText& DisplayPieces::Add(QStringView piece, bool last) {
   text_.resize(0);
   text_.append(tail_).append(piece);
   piece_.text.resize(0);
   piece_.breaks.clear();
-  const qsizetype tail = AppendDisplayText(text_, incoming_, block_length_, last, piece_);
+  const qsizetype tail = AppendDisplayText(text_, incoming_, block_length_, cut_, last, piece_);
   tail_ = QStringView(text_).sliced(tail).toString();
   return piece_;
 }

@@ -45,8 +45,16 @@ struct DisplayText {
 // LF or CR LF made the memo's own typed break (a paste).
 enum class IncomingBreaks { Keep, AsTyped };
 
+// Where a soft break cuts `run`, which is longer than `block_length`, given at least its first
+// block_length + kCutLookahead characters: a place in (0, block_length]. The memo's own
+// (MemoWrap.h) places breaks where the text wraps on screen; none given means SoftCut().
+using CutFinder = std::function<qsizetype(QStringView run, qsizetype block_length)>;
+
+// What a CutFinder may look at past the block it cuts, to know how the line it ends wraps.
+inline constexpr qsizetype kCutLookahead = 512;
+
 DisplayText ToDisplayText(QStringView text, IncomingBreaks incoming = IncomingBreaks::Keep,
-                          qsizetype block_length = kDisplayBlockLength);
+                          qsizetype block_length = kDisplayBlockLength, const CutFinder& cut = {});
 
 // Hands `text` to `write` a piece at a time with each CR, LF and CR LF made CR LF, the break that
 // typing gives, as a paste takes them; returns how many characters it wrote.
@@ -57,7 +65,7 @@ qsizetype WriteTypedBreaks(QStringView text, const std::function<void(QStringVie
 class DisplayPieces {
  public:
   explicit DisplayPieces(IncomingBreaks incoming = IncomingBreaks::Keep,
-                         qsizetype block_length = kDisplayBlockLength);
+                         qsizetype block_length = kDisplayBlockLength, CutFinder cut = {});
   // The display text that `piece` settles, valid until the next call. What the characters to come
   // may still change (the run after the last break) waits for them, so the last piece must say so.
   const DisplayText& Add(QStringView piece, bool last = false);
@@ -65,6 +73,7 @@ class DisplayPieces {
  private:
   IncomingBreaks incoming_;
   qsizetype block_length_;
+  CutFinder cut_;
   QString tail_;
   QString text_;
   DisplayText piece_;

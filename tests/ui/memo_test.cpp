@@ -1,8 +1,10 @@
 // The memos: every character kept through commands, edits, copy and paste, and long paragraphs
 // held as bounded display blocks. Driven through the window, the keyboard and the clipboard.
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QClipboard>
 #include <QMimeData>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QTest>
@@ -57,6 +59,63 @@ QString RandomText(QRandomGenerator& random, qsizetype length, qsizetype longest
     }
   }
   return text;
+}
+
+// Lines of 10 000 characters as people paste them: prose, hex and Base64.
+QString LongLine(const QString& kind) {
+  QRandomGenerator random(4242);
+  if (kind == QLatin1String("prose")) {
+    static const QStringList words = {
+        QStringLiteral("the"),       QStringLiteral("memo"),      QStringLiteral("wraps"),
+        QStringLiteral("a"),         QStringLiteral("paragraph"), QStringLiteral("of"),
+        QStringLiteral("LNuFV"),     QStringLiteral("Base64"),    QStringLiteral("characters,"),
+        QStringLiteral("where"),     QStringLiteral("it"),        QStringLiteral("likes."),
+        QStringLiteral("Widthwise"), QStringLiteral("i"),         QStringLiteral("WWW")};
+    QString text;
+    while (text.size() < 10000)
+      text += words[random.bounded(static_cast<int>(words.size()))] + u' ';
+    return text.left(10000);
+  }
+  QByteArray bytes(7500, Qt::Uninitialized);
+  for (char& byte : bytes)
+    byte = static_cast<char>(random.bounded(256));
+  if (kind == QLatin1String("hex")) return QString::fromLatin1(bytes.left(5000).toHex());
+  return Base64(bytes);
+}
+
+// The exact offsets at which the memo's visual lines start, as its layout lays them out.
+QList<qsizetype> MemoLineStarts(const TMemo* memo) {
+  QList<qsizetype> starts;
+  for (QTextBlock block = memo->document()->begin(); block.isValid(); block = block.next()) {
+    memo->document()->documentLayout()->blockBoundingRect(block);  // lays the block out
+    for (int i = 0; i < block.layout()->lineCount(); ++i) {
+      starts << memo->ExactOffsetOf(block.position() + block.layout()->lineAt(i).textStart());
+    }
+  }
+  return starts;
+}
+
+// A stock editor of the memo's size and font.
+std::unique_ptr<QPlainTextEdit> StockLike(const TMemo* memo) {
+  auto stock = std::make_unique<QPlainTextEdit>();
+  stock->setFont(memo->font());
+  stock->setVerticalScrollBarPolicy(memo->verticalScrollBarPolicy());
+  stock->setHorizontalScrollBarPolicy(memo->horizontalScrollBarPolicy());
+  stock->resize(memo->size());
+  stock->show();
+  return stock;
+}
+
+// Where the stock editor's lines start, for a text with no line breaks but LF.
+QList<qsizetype> StockLineStarts(QPlainTextEdit& stock, const QString& text) {
+  stock.setPlainText(text);
+  QList<qsizetype> starts;
+  for (QTextBlock block = stock.document()->begin(); block.isValid(); block = block.next()) {
+    stock.document()->documentLayout()->blockBoundingRect(block);
+    for (int i = 0; i < block.layout()->lineCount(); ++i)
+      starts << block.position() + block.layout()->lineAt(i).textStart();
+  }
+  return starts;
 }
 
 }  // namespace
@@ -286,7 +345,7 @@ class MemoTest : public QObject {
     Open(TForm1::CodecConverters());
     const QString text = QString(u'x').repeated(3 * kDisplayBlockLength + 5);
     Memo("Memo1")->SetExactText(text);
-    QCOMPARE(Memo("Memo1")->document()->blockCount(), 4);
+    QVERIFY(Memo("Memo1")->document()->blockCount() >= 4);
     for (QTextBlock block = Memo("Memo1")->document()->begin(); block.isValid();
          block = block.next()) {
       QVERIFY(block.length() - 1 <= kDisplayBlockLength);
@@ -302,23 +361,24 @@ class MemoTest : public QObject {
     const QString text = QString(u'x').repeated(5000) + QStringLiteral(" next word");
     memo->SetExactText(text);
     const int soft = SoftBreakStarts(memo).value(0);
-    QCOMPARE(soft, static_cast<int>(kDisplayBlockLength) + 1);
+    QVERIFY(soft > 0);
+    const qsizetype cut = soft - 1;  // characters before the soft break
     const auto exact_offset = [memo] {
       return memo->ExactText(0, memo->textCursor().position()).size();
     };
     PlaceCursor(memo, soft - 3);
-    for (const qsizetype expected : {4095, 4096, 4097, 4098, 4099}) {
+    for (const qsizetype expected : {cut - 1, cut, cut + 1, cut + 2, cut + 3}) {
       QTest::keyClick(memo, Qt::Key_Right);
       QCOMPARE(exact_offset(), expected);
     }
-    for (const qsizetype expected : {4098, 4097, 4096, 4095}) {
+    for (const qsizetype expected : {cut + 2, cut + 1, cut, cut - 1}) {
       QTest::keyClick(memo, Qt::Key_Left);
       QCOMPARE(exact_offset(), expected);
     }
     for (int i = 0; i < 4; ++i)
       QTest::keyClick(memo, Qt::Key_Right, Qt::ShiftModifier);
     QCOMPARE(Copy(memo), QStringLiteral("xxxx"));
-    QCOMPARE(exact_offset(), 4099);
+    QCOMPARE(exact_offset(), cut + 3);
     // The run of x's is one word across the break.
     PlaceCursor(memo, 0);
     QTest::keyClick(memo, Qt::Key_Right, Qt::ControlModifier);
@@ -369,16 +429,20 @@ class MemoTest : public QObject {
     PlaceCursor(memo, at, at - 1);
     QTest::keyClick(memo, Qt::Key_Backspace);
     QCOMPARE(memo->ExactText(), text);
-    QCOMPARE(memo->textCursor().block().length() - 1, 2 * kDisplayBlockLength);
-    // The next character typed there makes it too long, and it is cut again.
-    QTest::keyClicks(memo, "y");
-    text.insert(at - 1, u'y');
+    const qsizetype joined = memo->textCursor().block().length() - 1;
+    QVERIFY(joined > kDisplayBlockLength);
+    // Characters typed there make it too long, and it is cut again.
+    const QString typed(2 * kDisplayBlockLength - joined + 1, u'y');
+    QTest::keyClicks(memo, typed);
+    text.insert(at - 1, typed);
     QCOMPARE(memo->ExactText(), text);
     for (QTextBlock block = memo->document()->begin(); block.isValid(); block = block.next()) {
       QVERIFY(block.length() - 1 <= 2 * kDisplayBlockLength);
     }
-    memo->undo();
-    QCOMPARE(memo->ExactText(), QString(u'x').repeated(3 * kDisplayBlockLength));
+    const QString start = QString(u'x').repeated(3 * kDisplayBlockLength);
+    while (memo->document()->isUndoAvailable() && memo->ExactText() != start)
+      memo->undo();
+    QCOMPARE(memo->ExactText(), start);
   }
 
   void copyOfASelectionAcrossASoftBreakIsExact() {
@@ -414,6 +478,74 @@ class MemoTest : public QObject {
     QCOMPARE(Copy(Memo("Memo1")), QString::fromLatin1(plain));
     Memo("Memo2")->selectAll();
     QCOMPARE(Copy(Memo("Memo2")), base64);
+  }
+
+  // A soft break stands where the paragraph wraps anyway: the memo's lines start where a stock
+  // editor's of its size and font start, after the text comes in and after edits on either side
+  // of a break (which move it to where its line wraps now).
+  void softBreaksFallWhereAStockEditorWraps_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("prose") << QStringLiteral("prose");
+    QTest::newRow("hex") << QStringLiteral("hex");
+    QTest::newRow("base64") << QStringLiteral("base64");
+  }
+  void softBreaksFallWhereAStockEditorWraps() {
+    QFETCH(QString, kind);
+    Open(TForm1::CodecConverters());
+    TMemo* memo = Memo("Memo1");
+    const std::unique_ptr<QPlainTextEdit> stock = StockLike(memo);
+    QVERIFY(QTest::qWaitForWindowExposed(stock.get()));
+    QCOMPARE(stock->viewport()->width(), memo->viewport()->width());
+    // Two paragraphs, so that the second starts after a line break.
+    const QString text = LongLine(kind) + u'\n' + LongLine(kind).left(9000);
+    memo->SetExactText(text);
+    QVERIFY(SoftBreakStarts(memo).size() >= 4);
+    QCOMPARE(MemoLineStarts(memo), StockLineStarts(*stock, text));
+
+    // Typed into the block before the last soft break, deleted at the start of the block after
+    // it, and pasted into the middle of a block: the last of these moves every line after it.
+    const int last = SoftBreakStarts(memo).back();
+    PlaceCursor(memo, last - 30);
+    QTest::keyClicks(memo, "Zq ");
+    PlaceCursor(memo, SoftBreakStarts(memo).back());
+    QTest::keyClick(memo, Qt::Key_Delete);
+    QTest::keyClick(memo, Qt::Key_Backspace);
+    QCOMPARE(MemoLineStarts(memo), StockLineStarts(*stock, memo->ExactText()));
+    PlaceCursor(memo, SoftBreakStarts(memo).back() - 2000);
+    Paste(memo, LongLine(kind).left(5000));
+    QCOMPARE(MemoLineStarts(memo), StockLineStarts(*stock, memo->ExactText()));
+    // Undone, the text and its lines are as they were.
+    while (memo->document()->isUndoAvailable() && memo->ExactText() != text)
+      memo->undo();
+    QCOMPARE(memo->ExactText(), text);
+    QCOMPARE(MemoLineStarts(memo), StockLineStarts(*stock, text));
+  }
+
+  // An edit at the top of a long paragraph moves the lines of the whole screen below it.
+  void anEditKeepsTheScreenWrappedAsAStockEditor() {
+    Open(TForm1::CodecConverters());
+    TMemo* memo = Memo("Memo1");
+    const std::unique_ptr<QPlainTextEdit> stock = StockLike(memo);
+    QVERIFY(QTest::qWaitForWindowExposed(stock.get()));
+    const QString text = LongLine(QStringLiteral("hex"));
+    memo->SetExactText(text);
+    // The screen shows the lines around the first soft break.
+    PlaceCursor(memo, SoftBreakStarts(memo).value(0) + 200);
+    memo->ensureCursorVisible();
+    PlaceCursor(memo, SoftBreakStarts(memo).value(0) - 500);
+    QTest::keyClicks(memo, "abc");
+    const qsizetype screen_end = memo->ExactOffsetOf(
+        memo->cursorForPosition(memo->viewport()->rect().bottomRight()).position());
+    const QList<qsizetype> expected = StockLineStarts(*stock, memo->ExactText());
+    const QList<qsizetype> shown = MemoLineStarts(memo);
+    const auto on_screen = [screen_end](const QList<qsizetype>& starts) {
+      QList<qsizetype> first;
+      for (const qsizetype start : starts)
+        if (start <= screen_end) first << start;
+      return first;
+    };
+    QVERIFY(screen_end > memo->ExactOffsetOf(SoftBreakStarts(memo).value(0)));
+    QCOMPARE(on_screen(shown), on_screen(expected));
   }
 
   // Random edits anywhere, soft breaks included, against what each edit must do to the text.

@@ -1,0 +1,101 @@
+// Soft breaks kept where the text wraps while it is edited. An edit in the block before a soft
+// break wraps that block's lines anew, so that the break no longer falls at the start of a visual
+// line; an edit at the start of the block after it may let its first word fit on the line before.
+// Each soft break from the edit on is moved to where the line it ends wraps now, until one is
+// found in place past the edit (prose wraps as before a few lines after an edit), or one past the
+// edit ends a block below the screen. A break further down keeps its place, and shows when
+// scrolled to, if an edit shifted every line after it (a long line of hex has no spaces to wrap
+// at): moving all of them would lay out the rest of the paragraph at every keystroke. The moves
+// are part of the edit, so one undo takes both back.
+#include <QAbstractTextDocumentLayout>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextLayout>
+#include <algorithm>
+#include <vector>
+
+#include "Memo.h"
+#include "MemoBreaks.h"
+#include "MemoWrap.h"
+
+namespace {
+
+bool EndsWithSoftBreak(const QTextBlock& block) {
+  return block.next().isValid() && BreakBefore(block.next()) == BreakKind::Soft;
+}
+
+// Where the last visual line of `block` starts, in the block: from its layout when Qt has laid it
+// out at the memo's width, else laid out here.
+int LastLineStart(const QTextBlock& block, const WrapSettings& settings) {
+  const QTextLayout* layout = block.layout();
+  if (layout != nullptr && layout->lineCount() > 0) {
+    return layout->lineAt(layout->lineCount() - 1).textStart();
+  }
+  const std::vector<qsizetype> starts = LineStarts(block.text(), settings);
+  return starts.empty() ? 0 : static_cast<int>(starts.back());
+}
+
+// Where the soft break after `block` belongs, as a position in the document with that break taken
+// out: the start of the line after the block's last line, laid out with the characters after the
+// break. The block must start where a visual line starts.
+int WrapPointAfter(const QTextBlock& block, const WrapSettings& settings) {
+  const int last_line = LastLineStart(block, settings);
+  const QString after = block.next().text();
+  const QString line = block.text().mid(last_line) + after.left(kCutLookahead);
+  const std::vector<qsizetype> starts = LineStarts(line, settings);
+  const int line_start = block.position() + last_line;
+  if (!starts.empty()) return line_start + static_cast<int>(starts.front());
+  // The whole of the block after fits on the line: the break goes.
+  if (after.size() <= kCutLookahead) return block.next().position() + block.next().length() - 2;
+  return block.position() + block.length() - 1;  // a line wider than anything: leave it
+}
+
+}  // namespace
+
+void TMemo::KeepSoftBreaksWrapped() {
+  const int from = changed_from_;
+  const int to = changed_to_;
+  changed_from_ = changed_to_ = -1;
+  // Undo and redo bring back a text whose breaks were in place, and an edit now would drop
+  // what is left to redo.
+  if (from < 0 || isReadOnly() || document()->isRedoAvailable()) return;
+  const WrapSettings settings = WrapSettingsOf(*this);
+  if (settings.width <= 0) return;
+  const int screen_end = cursorForPosition(viewport()->rect().bottomRight()).position();
+  QTextBlock block = document()->findBlock(from);
+  // The block before may take the first word of the edited one.
+  if (block.previous().isValid() && EndsWithSoftBreak(block.previous())) block = block.previous();
+  moving_breaks_ = true;
+  while (block.isValid() && EndsWithSoftBreak(block)) {
+    const int at = block.position() + block.length() - 1;
+    if (block.position() > to && at >= screen_end) break;  // past the edit, out of sight
+    const int wrap = WrapPointAfter(block, settings);
+    if (wrap != at) {
+      block = MoveSoftBreak(block, wrap);
+      continue;
+    }
+    if (at >= to) break;  // in place past the edit: the lines after it wrap as they did
+    block = block.next();
+  }
+  moving_breaks_ = false;
+}
+
+QTextBlock TMemo::MoveSoftBreak(const QTextBlock& block, int to) {
+  const int at = block.position() + block.length() - 1;
+  QTextCursor cursor(document());
+  cursor.setPosition(at);
+  cursor.setPosition(at + 1, QTextCursor::KeepAnchor);
+  // The end of the block after, with the break taken out.
+  const int next_end = block.next().position() + block.next().length() - 2;
+  // Part of the edit that moved the line, so that one undo takes both back.
+  cursor.joinPreviousEditBlock();
+  cursor.removeSelectedText();
+  if (to != next_end) {
+    cursor.setPosition(to);
+    cursor.insertBlock(QTextBlockFormat(), FormatFor(BreakKind::Soft));
+  }
+  cursor.endEditBlock();
+  if (to == next_end) return document()->findBlock(at);
+  return cursor.block();
+}
