@@ -28,6 +28,7 @@
 #include "base64_wrappers.h"
 #include "encoding_guess.h"
 #include "pasted_text.h"
+#include "simd/codec_path.h"
 #include "utf8.h"
 
 namespace {
@@ -105,6 +106,54 @@ void DecodeStream(benchmark::State& state, bool with_stray_bytes,
     codec::DecodeBase64Stream(input, output, alphabet);
   }
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(input.Size()));
+}
+
+// The Base64 road at memory speed: each of these counts the Base64 text's own size (a byte a
+// character on the byte road, two for UTF-16), so that its ratio to MemcpyWarm is the one to
+// quote for it. They run on the path QUORVANE_CODEC_PATH names (the context line shows which).
+void EncodeStreamByText(benchmark::State& state) {
+  codec::ByteStream input(RandomBytes());
+  codec::ByteStream output;
+  output.Reserve(codec::EncodedLength(input.Size()));
+  for (auto _ : state) {
+    input.SetPosition(0);
+    output.Clear();
+    codec::EncodeBase64Stream(input, output);
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(output.Size()));
+}
+
+// Bytes to lined UTF-16 text, into a string that keeps its memory from one round to the next.
+void AppendBytesAsText(benchmark::State& state) {
+  const codec::Bytes& bytes = RandomBytes();
+  std::u16string text;
+  text.reserve(codec::EncodedLength(bytes.size()));
+  for (auto _ : state) {
+    text.clear();
+    codec::AppendBase64Bytes(bytes, {}, text);
+    benchmark::DoNotOptimize(text.data());
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size() * 2));
+}
+
+// Lined UTF-16 text to bytes in pieces of 64 K characters, as the window hands them over.
+void DecodeTextPieces(benchmark::State& state) {
+  constexpr std::size_t kPiece = 64 * 1024;
+  const codec::Bytes encoded = EncodedBytes(false);
+  const std::u16string text(encoded.begin(), encoded.end());
+  for (auto _ : state) {
+    codec::Base64PieceDecoder decoder(codec::Base64Format::Alphabet::Standard);
+    for (std::size_t i = 0; i < text.size(); i += kPiece) {
+      if (!decoder.Add(std::u16string_view(text).substr(i, kPiece))) {
+        state.SkipWithError("a piece was refused");
+        return;
+      }
+      benchmark::DoNotOptimize(decoder.Decoded().data());
+    }
+    decoder.Finish();
+    benchmark::DoNotOptimize(decoder.Decoded().data());
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size() * 2));
 }
 
 // A file to its Base64 text and a Base64 text file back, in the 1 MiB pieces a file is read in, all
@@ -354,6 +403,11 @@ int main(int argc, char** argv) {
                                Format::Alphabet::UrlSafe);
   benchmark::RegisterBenchmark("DecodeBase64Stream/stray", DecodeStream, true,
                                Format::Alphabet::Standard);
+  benchmark::RegisterBenchmark("Base64Text/EncodeBase64Stream-lined", EncodeStreamByText);
+  benchmark::RegisterBenchmark("Base64Text/DecodeBase64Stream-lined", DecodeStream, false,
+                               Format::Alphabet::Standard);
+  benchmark::RegisterBenchmark("Base64Text/AppendBase64Bytes-lined", AppendBytesAsText);
+  benchmark::RegisterBenchmark("Base64Text/Base64PieceDecoder-lined-64K", DecodeTextPieces);
   benchmark::RegisterBenchmark("FileEncode", FileEncode);
   benchmark::RegisterBenchmark("FileDecode", FileDecode);
   benchmark::RegisterBenchmark("EncodeBase64Text/ascii1252", EncodeText, 1252, false);
@@ -383,6 +437,8 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark(("Utf8Read/" + text + "/ours").c_str(), Utf8Read, chinese, false);
     benchmark::RegisterBenchmark(("Utf8Read/" + text + "/icu").c_str(), Utf8Read, chinese, true);
   }
+  benchmark::AddCustomContext("codec_path",
+                              std::string(codec::CodecPathName(codec::ActiveCodecPath())));
   benchmark::Initialize(&argc, argv);
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);

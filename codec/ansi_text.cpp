@@ -11,6 +11,7 @@
 
 #include "ascii_runs.h"
 #include "code_page_tables.h"
+#include "simd/text_kernels.h"
 
 namespace codec {
 namespace {
@@ -33,19 +34,28 @@ constexpr LanguageCodePage kLanguageCodePages[] = {
 
 constexpr int kWesternCodePage = 1252;
 
+simd::DoubleBytePage PageOf(const CodePage::Tables& t) {
+  return {t.to_bytes.data(),
+          t.pairs.data(),
+          {t.lead_low[0], t.lead_low[1]},
+          {t.lead_high[0], t.lead_high[1]}};
+}
+
 // Converts bytes from `i` on into `out`, which has room for `room` units, until the bytes run out
-// or fewer than kChunk places are left; returns how many units it wrote and advances `i`.
-std::size_t ConvertBytes(const CodePage::Tables& t, std::span<const std::uint8_t> bytes,
-                         std::size_t& i, char16_t* out, std::size_t room) {
+// or fewer than kChunk places are left; returns how many units it wrote and advances `i`. With
+// `more_to_come` it stops before a lead byte at the very end, which the next bytes may complete.
+std::size_t ConvertBytes(const CodePage::Tables& t, const simd::TextKernels& kernels,
+                         std::span<const std::uint8_t> bytes, std::size_t& i, char16_t* out,
+                         std::size_t room, bool more_to_come) {
   char16_t* o = out;
   char16_t* const last = out + room - kChunk;
   while (i < bytes.size() && o <= last) {
     const std::uint8_t byte = bytes[i];
+    const std::size_t room_left = static_cast<std::size_t>(last - o) + kChunk;
     if (byte < 0x80 && t.ascii_is_identity) {
-      // As many whole ASCII chunks as there are, up to the room left.
+      // As much of the ASCII run as the kernel takes, up to the room left.
       const std::size_t ascii =
-          WidenAscii(bytes.data() + i,
-                     std::min(bytes.size() - i, static_cast<std::size_t>(last - o) + kChunk), o);
+          kernels.widen_ascii(bytes.data() + i, std::min(bytes.size() - i, room_left), o);
       const std::size_t taken = ascii == 0 ? 1 : ascii;
       if (ascii == 0) *o = byte;
       i += taken;
@@ -55,8 +65,18 @@ std::size_t ConvertBytes(const CodePage::Tables& t, std::span<const std::uint8_t
       ++i;
     } else if (i + 1 < bytes.size() && bytes[i + 1] != 0) {
       // A lead byte takes any next byte but 0 as its trail, even where that makes no character.
+      // Chinese, Japanese and Korean text is mostly such pairs: a run of them to the kernel.
+      const std::size_t run = kernels.decode_pairs(
+          bytes.data() + i, std::min(bytes.size() - i, 2 * room_left), PageOf(t), o);
+      if (run != 0) {
+        i += run;
+        o += run / 2;
+        continue;
+      }
       *o++ = t.pairs[byte << 8 | bytes[i + 1]];
       i += 2;
+    } else if (i + 1 == bytes.size() && more_to_come) {
+      break;
     } else {
       // A lead byte at the end or before a 0 stands alone for one default character.
       *o++ = t.default_char;
@@ -94,42 +114,79 @@ const CodePage& CodePage::System() {
 }
 
 Bytes CodePage::TextToAnsiBytes(std::u16string_view text) const {
-  const Tables& t = *tables_;
-  // Every unit gives one byte, or two in a double-byte code page: write into room for the worst
-  // case, then cut to size (the bytes past the end are never touched).
-  Bytes bytes;
-  bytes.resize(t.pairs.empty() ? text.size() : text.size() * 2);
-  std::uint8_t* out = bytes.data();
-  std::size_t i = 0;
-  while (i < text.size()) {
-    if (t.ascii_is_identity) {
-      const std::size_t ascii = NarrowAscii(text.data() + i, text.size() - i, out);
-      i += ascii;
-      out += ascii;
-    }
-    // Up to the next chunk boundary unit by unit, then try the fast path again.
-    for (const std::size_t end = std::min(text.size(), i + kChunk); i < end; ++i) {
-      const std::uint16_t code = t.to_bytes[text[i]];
-      if (code >= 0x100) *out++ = static_cast<std::uint8_t>(code >> 8);
-      *out++ = static_cast<std::uint8_t>(code);
-    }
-  }
-  bytes.resize(static_cast<std::size_t>(out - bytes.data()));
-  return bytes;
+  return TextToAnsiBytes(text, ActiveCodecPath());
 }
 
 std::u16string CodePage::AnsiBytesToText(std::span<const std::uint8_t> bytes) const {
+  return AnsiBytesToText(bytes, ActiveCodecPath());
+}
+
+Bytes CodePage::TextToAnsiBytes(std::u16string_view text, CodecPath path) const {
+  // Written into room for the worst case, then cut to size (the bytes past the end are never
+  // touched).
+  Bytes bytes;
+  bytes.resize(text.size() * MaxBytesPerUnit());
+  bytes.resize(WriteAnsiBytes(text, bytes.data(), path));
+  return bytes;
+}
+
+std::u16string CodePage::AnsiBytesToText(std::span<const std::uint8_t> bytes,
+                                         CodecPath path) const {
+  std::u16string text;
+  text.reserve(bytes.size());
+  AppendAnsiText(bytes, text, false, path);
+  return text;
+}
+
+std::size_t CodePage::MaxBytesPerUnit() const {
+  return tables_->pairs.empty() ? 1 : 2;
+}
+
+std::size_t CodePage::WriteAnsiBytes(std::u16string_view text, std::uint8_t* const out,
+                                     CodecPath path) const {
+  const Tables& t = *tables_;
+  const simd::TextKernels& kernels = simd::TextKernelsFor(path);
+  const bool double_byte = !t.pairs.empty();
+  std::uint8_t* o = out;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    if (t.ascii_is_identity) {
+      const std::size_t ascii = kernels.narrow_ascii(text.data() + i, text.size() - i, o);
+      i += ascii;
+      o += ascii;
+    }
+    if (double_byte) {
+      const std::size_t pairs =
+          kernels.encode_pairs(text.data() + i, text.size() - i, PageOf(t), o);
+      i += pairs;
+      o += 2 * pairs;
+    }
+    // Up to the next chunk boundary unit by unit, then try the kernels again.
+    for (const std::size_t end = std::min(text.size(), i + kChunk); i < end; ++i) {
+      const std::uint16_t code = t.to_bytes[text[i]];
+      if (code >= 0x100) *o++ = static_cast<std::uint8_t>(code >> 8);
+      *o++ = static_cast<std::uint8_t>(code);
+    }
+  }
+  return static_cast<std::size_t>(o - out);
+}
+
+std::size_t CodePage::AppendAnsiText(std::span<const std::uint8_t> bytes, std::u16string& text,
+                                     bool more_to_come, CodecPath path) const {
   // Converted a piece at a time through a small buffer and appended: the string then only ever
   // touches the memory that its text fills, where sizing it first would zero-fill every unit once
   // more (and, for double-byte text, room that is never used).
-  std::u16string text;
-  text.reserve(bytes.size());
+  const simd::TextKernels& kernels = simd::TextKernelsFor(path);
   std::array<char16_t, 1024> piece;
   std::size_t i = 0;
-  while (i < bytes.size()) {
-    text.append(piece.data(), ConvertBytes(*tables_, bytes, i, piece.data(), piece.size()));
+  for (;;) {
+    const std::size_t before = i;
+    const std::size_t units =
+        ConvertBytes(*tables_, kernels, bytes, i, piece.data(), piece.size(), more_to_come);
+    text.append(piece.data(), units);
+    // Done when the bytes run out, or all but a held lead byte.
+    if (i == bytes.size() || (units == 0 && i == before)) return i;
   }
-  return text;
 }
 
 int CodePageForLocale(std::string_view locale) {

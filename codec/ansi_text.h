@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "byte_stream.h"
+#include "simd/codec_path.h"
 
 namespace codec {
 
@@ -29,6 +30,22 @@ class CodePage {
 
   Bytes TextToAnsiBytes(std::u16string_view text) const;
   std::u16string AnsiBytesToText(std::span<const std::uint8_t> bytes) const;
+  // The same on a chosen codec path (simd/codec_path.h), which gives the same result on every
+  // path; the two above take ActiveCodecPath().
+  Bytes TextToAnsiBytes(std::u16string_view text, CodecPath path) const;
+  std::u16string AnsiBytesToText(std::span<const std::uint8_t> bytes, CodecPath path) const;
+
+  // The pieces of the two conversions, for text taken a piece at a time.
+  // The most bytes one unit gives: 1, or 2 in a double-byte code page.
+  std::size_t MaxBytesPerUnit() const;
+  // Writes the bytes of `text` to `out`, which has room for MaxBytesPerUnit() a unit; returns the
+  // count. Text cut anywhere writes the same bytes in two calls as in one.
+  std::size_t WriteAnsiBytes(std::u16string_view text, std::uint8_t* out,
+                             CodecPath path = ActiveCodecPath()) const;
+  // Appends the text of `bytes` to `text`. With `more_to_come`, a lead byte at the very end is
+  // left unread for the bytes that follow; returns how many bytes it read.
+  std::size_t AppendAnsiText(std::span<const std::uint8_t> bytes, std::u16string& text,
+                             bool more_to_come, CodecPath path = ActiveCodecPath()) const;
 
   struct Tables;
   explicit CodePage(std::unique_ptr<const Tables> tables);

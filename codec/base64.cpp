@@ -1,14 +1,18 @@
 #include "base64.h"
 
 #include <algorithm>
+#include <array>
 
 #include "base64_lines.h"
 #include "base64_pieces.h"
 #include "base64_stream.h"
+#include "code_page_base64.h"
 #include "encoding_guess.h"
 #include "forms/charset.h"
 #include "nested_base64.h"
 #include "pasted_text.h"
+#include "simd/base64_kernels.h"
+#include "simd/base64_utf16.h"
 #include "utf8.h"
 #include "utf8_base64.h"
 
@@ -16,21 +20,13 @@ namespace codec {
 
 // The output stream is declared after the input stream, so it is released first.
 
+// A piece at a time (code_page_base64.h), as UTF-8 goes.
 std::u16string EncodeBase64Text(std::u16string_view text, const CodePage& code_page) {
-  ByteStream input(code_page.TextToAnsiBytes(text));
-  ByteStream output;
-  output.Reserve(EncodedLength(input.Size()));
-  EncodeBase64Stream(input, output);
-  // Base64 text is ASCII, which every supported code page reads one for one.
-  return code_page.AnsiBytesToText(output.Content());
+  return EncodeCodePageBase64Text(text, code_page, {});
 }
 
 std::u16string DecodeBase64Text(std::u16string_view text, const CodePage& code_page) {
-  ByteStream input(code_page.TextToAnsiBytes(text));
-  ByteStream output;
-  output.Reserve(DecodedLengthBound(input.Size()));
-  DecodeBase64Stream(input, output);
-  return code_page.AnsiBytesToText(output.Content());
+  return DecodeCodePageBase64Text(text, code_page, Base64Format::Alphabet::Standard);
 }
 
 namespace {
@@ -46,14 +42,17 @@ bool LooksUrlSafe(std::u16string_view text) {
 
 }  // namespace
 
-// UTF-8 goes a piece at a time (utf8_base64.h). For the others the input stream goes as soon as
-// it has been read, before the text is built: the memory it gives back is then the first the text
-// fills, and memory used a moment ago fills much faster than memory the machine has not handed
-// out for a while.
+// UTF-8 and the code pages go a piece at a time (utf8_base64.h, code_page_base64.h). For UTF-16
+// the input stream goes as soon as it has been read, before the text is built: the memory it gives
+// back is then the first the text fills, and memory used a moment ago fills much faster than
+// memory the machine has not handed out for a while.
 std::u16string EncodeBase64Text(std::u16string_view text, const TextEncoding& encoding,
                                 const Base64Format& format) {
   if (format.per_line) return EncodeBase64Lines(text, encoding, format);
   if (encoding.GetKind() == TextEncoding::Kind::Utf8) return EncodeUtf8Base64Text(text, format);
+  if (encoding.GetKind() == TextEncoding::Kind::CodePage) {
+    return EncodeCodePageBase64Text(text, *encoding.GetCodePage(), format);
+  }
   ByteStream output;
   {
     ByteStream input(encoding.TextToBytes(text));
@@ -105,6 +104,8 @@ std::u16string DecodeUnwrapped(std::u16string_view text, const TextEncoding& enc
   if (encoding.GetKind() == TextEncoding::Kind::Utf8) {
     result = DecodeUtf8Base64Text(text, format.alphabet, kUtf8PieceUnits,
                                   hints ? &seen.decoded : nullptr);
+  } else if (encoding.GetKind() == TextEncoding::Kind::CodePage && !hints) {
+    result = DecodeCodePageBase64Text(text, *encoding.GetCodePage(), format.alphabet);
   } else {
     ByteStream output;
     {
@@ -165,8 +166,58 @@ std::u16string EncodeBase64Bytes(std::span<const std::uint8_t> bytes, const Base
   return result;
 }
 
+namespace {
+
+// Lines, or groups, per call of a vector kernel: the buffer they go through stays in the cache.
+constexpr std::size_t kBulkLines = 64;
+constexpr std::size_t kBulkGroups = kBulkLines * kLineLength / 4;
+
+// The vector kernels' share of AppendBase64Bytes, written as UTF-16 as they encode: whole lines
+// (whole blocks of groups when unwrapped) from the start of `bytes`. Returns how many bytes they
+// took; the rest, less than a line's, is the plain loop's.
+std::size_t AppendInBulk(const simd::Base64Kernels& kernels, std::span<const std::uint8_t> bytes,
+                         const Base64Format& format, std::u16string& text) {
+  std::array<char16_t, kBulkLines*(kLineLength + 2) + simd::kKernelSlack> buffer;
+  const bool lined = format.lines == Base64Format::Lines::Every76;
+  std::size_t i = 0;
+  for (;;) {
+    const std::uint8_t* in = bytes.data() + i;
+    const std::size_t readable = bytes.size() - i;
+    std::size_t taken = 0;
+    std::size_t written = 0;
+    if (lined) {
+      const std::size_t lines = std::min(kBulkLines, readable / kBytesPerLine);
+      const std::size_t done =
+          lines == 0 ? 0
+                     : kernels.encode_lines16(in, lines, readable, buffer.data(), format.alphabet);
+      taken = done * kBytesPerLine;
+      written = done * (kLineLength + 2);
+    } else {
+      const std::size_t groups = std::min(kBulkGroups, readable / 3);
+      const std::size_t done =
+          groups == 0
+              ? 0
+              : kernels.encode_groups16(in, groups, readable, buffer.data(), format.alphabet);
+      taken = done * 3;
+      written = done * 4;
+    }
+    if (taken == 0) return i;
+    text.append(buffer.data(), written);
+    i += taken;
+  }
+}
+
+}  // namespace
+
 void AppendBase64Bytes(std::span<const std::uint8_t> bytes, const Base64Format& format,
                        std::u16string& text) {
+  AppendBase64Bytes(bytes, format, text, ActiveCodecPath());
+}
+
+void AppendBase64Bytes(std::span<const std::uint8_t> bytes, const Base64Format& format,
+                       std::u16string& text, CodecPath path) {
+  // The kernels' whole lines end where a line ends, so the plain loop below starts a line.
+  bytes = bytes.subspan(AppendInBulk(simd::KernelsFor(path), bytes, format, text));
   // Whole lines at a time through buffers that stay in the cache, so that the line breaks fall
   // where one call on all the bytes would put them and no copy of the bytes is made.
   constexpr std::size_t kPieceBytes = 256 * kBytesPerLine;
@@ -178,7 +229,7 @@ void AppendBase64Bytes(std::span<const std::uint8_t> bytes, const Base64Format& 
     input.Clear();
     input.Append(bytes.subspan(i, std::min(kPieceBytes, bytes.size() - i)));
     output.Clear();
-    EncodeBase64Stream(input, output, format);
+    EncodeBase64Stream(input, output, format, path);
     // Base64 is ASCII, which UTF-8 reads one for one.
     AppendUtf8Text(output.Content(), text);
   }
@@ -205,8 +256,20 @@ bool Base64PieceDecoder::Add(std::u16string_view piece) {
   if (MayHoldWrappers(piece, at_start_) || MayHoldWrappers(seam, false)) return false;
   at_start_ = false;
   last_units_ = piece.substr(piece.size() - std::min(piece.size(), kSeam));
-  narrow_ = encoding_.Base64TextToBytes(piece);
-  Decode(narrow_, false);
+  if (encoding_.GetKind() == TextEncoding::Kind::CodePage) {
+    narrow_ = encoding_.Base64TextToBytes(piece);
+    Decode(narrow_, false);
+    return true;
+  }
+  // What Base64TextToBytes gives for the Unicode encodings, narrowed straight into the input
+  // stream's own buffer behind the partial group, so the piece's bytes are never copied.
+  Bytes characters = std::move(input_).TakeContent();
+  characters.assign(partial_group_.begin(), partial_group_.end());
+  characters.resize(partial_group_.size() + piece.size());
+  NarrowBase64Text(piece, characters.data() + partial_group_.size(), path_);
+  input_ = ByteStream(std::move(characters));
+  output_.Clear();
+  DecodeBase64Stream(input_, output_, alphabet_, &partial_group_, path_);
   return true;
 }
 
@@ -219,7 +282,7 @@ void Base64PieceDecoder::Decode(std::span<const std::uint8_t> characters, bool l
   input_.Append(partial_group_);
   input_.Append(characters);
   output_.Clear();
-  DecodeBase64Stream(input_, output_, alphabet_, last ? nullptr : &partial_group_);
+  DecodeBase64Stream(input_, output_, alphabet_, last ? nullptr : &partial_group_, path_);
 }
 
 std::u16string EncodeBase64Text(std::u16string_view text) {

@@ -17,7 +17,8 @@
 // The pieces: ansi_text.h (code pages), text_encoding.h and utf8.h (the other text encodings),
 // byte_stream.h (the streams), base64_stream.h (the stream encoder and decoder and their groups),
 // base64_pieces.h and utf8_base64.h (Base64 a piece at a time), base64_wrappers.h, and this
-// header, which joins them.
+// header, which joins them. The inner loops take the vector kernels of simd/ (base64_kernels.h) on
+// the clean runs, on the path chosen once from the processor (simd/codec_path.h).
 #pragma once
 
 #include <cstdint>
@@ -31,6 +32,7 @@
 #include "base64_format.h"
 #include "base64_wrappers.h"
 #include "byte_sample.h"
+#include "simd/codec_path.h"
 #include "text_encoding.h"
 
 namespace codec {
@@ -82,6 +84,9 @@ std::u16string EncodeBase64Bytes(std::span<const std::uint8_t> bytes, const Base
 // of kBytesPerLine, base64_stream.h), so that a file can be encoded as it is read.
 void AppendBase64Bytes(std::span<const std::uint8_t> bytes, const Base64Format& format,
                        std::u16string& text);
+// The same on a chosen codec path (simd/codec_path.h); every path gives the same text.
+void AppendBase64Bytes(std::span<const std::uint8_t> bytes, const Base64Format& format,
+                       std::u16string& text, CodecPath path);
 // The bytes of a Base64 text, its wrappers read first (`wrappers`, when given, says which). Base64
 // text is read as the Unicode encodings read it: a character beyond ASCII is never data.
 Bytes DecodeBase64Bytes(std::u16string_view text, Base64Format::Alphabet alphabet,
@@ -100,6 +105,9 @@ class Base64PieceDecoder {
   // character gives the bytes the code page gives it.
   Base64PieceDecoder(Base64Format::Alphabet alphabet, const TextEncoding& encoding)
       : alphabet_(alphabet), encoding_(encoding) {}
+  // On a chosen codec path, which gives the same bytes as any other.
+  Base64PieceDecoder(Base64Format::Alphabet alphabet, const TextEncoding& encoding, CodecPath path)
+      : alphabet_(alphabet), encoding_(encoding), path_(path) {}
   bool Add(std::u16string_view piece);
   // Decodes what the pieces left unfinished; no more pieces may follow.
   void Finish();
@@ -111,6 +119,7 @@ class Base64PieceDecoder {
 
   Base64Format::Alphabet alphabet_;
   TextEncoding encoding_ = TextEncoding::Utf8();
+  CodecPath path_ = ActiveCodecPath();
   bool at_start_ = true;
   // The end of the last piece, where a PEM boundary may begin.
   std::u16string last_units_;

@@ -5,6 +5,9 @@
 #include "base64_stream.h"
 #include "base64_tables.h"
 #include "byte_order.h"
+#include "simd/base64_in_place.h"
+#include "simd/base64_kernel_steps.h"
+#include "simd/base64_kernels.h"
 
 namespace codec {
 namespace {
@@ -156,14 +159,58 @@ std::size_t FillGroupBuffer(ByteStream& input, std::span<std::uint8_t, kDecodePa
   }
 }
 
+namespace {
+
+// Characters per call of the vector kernel: from the first, short, so that on messy text, where
+// the kernel stops almost at once, a call costs little, up to the most, each call making room in
+// the output for all it may write.
+inline constexpr std::size_t kFirstBulkCharacters = 4096;
+inline constexpr std::size_t kMostBulkCharacters = 1 << 20;
+
+// The vector kernel's share from the input's position, a group boundary, straight from the
+// input's bytes into the output's: clean groups, and the line breaks between them. The position is
+// moved past them; the plain loop takes over where the kernel stops. Returns whether it took
+// anything.
+bool DecodeInBulk(const simd::Base64Kernels& kernels, ByteStream& input, ByteStream& output,
+                  Base64Format::Alphabet alphabet) {
+  if (!kernels.vector) return false;
+  const std::span<const std::uint8_t> characters = input.Content().subspan(input.Position());
+  std::size_t i = 0;
+  std::size_t bulk = kFirstBulkCharacters;
+  for (bool more = true; more && i < characters.size();
+       bulk = std::min(4 * bulk, kMostBulkCharacters)) {
+    const std::size_t offered = std::min(bulk, characters.size() - i);
+    std::size_t taken = 0;
+    simd::AppendInPlace(output, offered / 4 * 3 + simd::kKernelSlack, [&](std::uint8_t* out) {
+      std::size_t written = 0;
+      taken = kernels.decode(characters.data() + i, offered, out, &written, alphabet);
+      return written;
+    });
+    i += taken;
+    // A kernel that stopped well before the end of what it was offered met what it cannot take.
+    more = taken != 0 && offered - taken < 2 * simd::kLineStride;
+  }
+  input.SetPosition(input.Position() + i);
+  return i != 0;
+}
+
+}  // namespace
+
 void DecodeBase64Stream(ByteStream& input, ByteStream& output, Base64Format::Alphabet alphabet,
                         Bytes* partial_group) {
+  DecodeBase64Stream(input, output, alphabet, partial_group, ActiveCodecPath());
+}
+
+void DecodeBase64Stream(ByteStream& input, ByteStream& output, Base64Format::Alphabet alphabet,
+                        Bytes* partial_group, CodecPath path) {
+  const simd::Base64Kernels& kernels = simd::KernelsFor(path);
   const DecoderTables& t = TablesFor(alphabet);
   std::array<std::uint8_t, kDecodePassSize> characters;
   std::array<std::uint8_t, kDecodeBufferSize> bytes;
   if (partial_group != nullptr) partial_group->clear();
   for (;;) {
     SkipToAlphabet(input, alphabet);
+    if (DecodeInBulk(kernels, input, output, alphabet)) continue;
     // A clean line goes through in bulk. Anything else (a stray byte, "=", the end of the input)
     // is read again from the same place by FillGroupBuffer, with the same outcome as if the bulk
     // path had never looked.

@@ -5,6 +5,8 @@
 #include "base64_stream.h"
 #include "base64_tables.h"
 #include "byte_order.h"
+#include "simd/base64_in_place.h"
+#include "simd/base64_kernels.h"
 
 namespace codec {
 namespace {
@@ -99,6 +101,37 @@ void EncodeUnwrapped(const EncoderTables& t, ByteStream& input, ByteStream& outp
   }
 }
 
+// The vector kernels' share, straight from the input's bytes into the output's: whole lines, or
+// whole blocks of groups when unwrapped, from the input's position, which is moved past them. What
+// they leave (never more than a line) is the plain loops'; as whole lines come first, the plain
+// loops start at the beginning of a line, as they would have there.
+void EncodeInBulk(const simd::Base64Kernels& kernels, ByteStream& input, ByteStream& output,
+                  const Base64Format& format) {
+  if (!kernels.vector) return;
+  const std::span<const std::uint8_t> bytes = input.Content().subspan(input.Position());
+  std::size_t taken = 0;
+  if (format.lines == Base64Format::Lines::Every76) {
+    const std::size_t lines = bytes.size() / kBytesPerLine;
+    if (lines == 0) return;
+    simd::AppendInPlace(output, lines * (kLineLength + 2), [&](std::uint8_t* out) {
+      const std::size_t done =
+          kernels.encode_lines(bytes.data(), lines, bytes.size(), out, format.alphabet);
+      taken = done * kBytesPerLine;
+      return done * (kLineLength + 2);
+    });
+  } else {
+    const std::size_t groups = bytes.size() / 3;
+    if (groups == 0) return;
+    simd::AppendInPlace(output, groups * 4, [&](std::uint8_t* out) {
+      const std::size_t done =
+          kernels.encode_groups(bytes.data(), groups, bytes.size(), out, format.alphabet);
+      taken = done * 3;
+      return done * 4;
+    });
+  }
+  input.SetPosition(input.Position() + taken);
+}
+
 }  // namespace
 
 void EncodeGroup(const std::uint8_t group[3], int count, std::uint8_t* destination) {
@@ -112,6 +145,12 @@ std::size_t EncodedLength(std::size_t byte_count, Base64Format::Lines lines) {
 }
 
 void EncodeBase64Stream(ByteStream& input, ByteStream& output, const Base64Format& format) {
+  EncodeBase64Stream(input, output, format, ActiveCodecPath());
+}
+
+void EncodeBase64Stream(ByteStream& input, ByteStream& output, const Base64Format& format,
+                        CodecPath path) {
+  EncodeInBulk(simd::KernelsFor(path), input, output, format);
   const EncoderTables& t =
       format.alphabet == Base64Format::Alphabet::UrlSafe ? kUrlSafeEncoder : kStandardEncoder;
   if (format.lines == Base64Format::Lines::Unwrapped) {

@@ -8,6 +8,7 @@
 
 #include "base64_format.h"
 #include "byte_stream.h"
+#include "simd/codec_path.h"
 
 namespace codec {
 
@@ -23,6 +24,10 @@ inline constexpr std::size_t kBytesPerLine = kLineLength / 4 * 3;
 
 // Encodes every byte from the input's position to its end and appends the Base64 text.
 void EncodeBase64Stream(ByteStream& input, ByteStream& output, const Base64Format& format = {});
+// The same on a chosen codec path (simd/codec_path.h), which gives the same text on every path;
+// the overload above takes ActiveCodecPath().
+void EncodeBase64Stream(ByteStream& input, ByteStream& output, const Base64Format& format,
+                        CodecPath path);
 // Writes the 4 characters of one group; of the three bytes only the first `count` (1 to 3) are
 // data, the others are 0.
 void EncodeGroup(const std::uint8_t group[3], int count, std::uint8_t* destination);
@@ -39,6 +44,9 @@ std::size_t EncodedLength(std::size_t byte_count,
 void DecodeBase64Stream(ByteStream& input, ByteStream& output,
                         Base64Format::Alphabet alphabet = Base64Format::Alphabet::Standard,
                         Bytes* partial_group = nullptr);
+// The same on a chosen codec path.
+void DecodeBase64Stream(ByteStream& input, ByteStream& output, Base64Format::Alphabet alphabet,
+                        Bytes* partial_group, CodecPath path);
 // Moves the position to the next Base64 character or "=", or to the end.
 void SkipToAlphabet(ByteStream& input,
                     Base64Format::Alphabet alphabet = Base64Format::Alphabet::Standard);

@@ -25,9 +25,9 @@ struct Marks {
   bool form = false;
 };
 
-// Whether the text holds a backslash, a PEM boundary, a colon or a form's mark. Each block of
-// units is first looked at as a whole (unit_marks.h); only a block that holds one of the
-// characters is looked at closely, so Base64 text without them costs one quick read.
+// Whether the text holds a backslash, a PEM boundary, a colon or a form's mark. The text is read
+// quickly for any of the characters (unit_marks.h); only a block from each one found is looked at
+// closely, so Base64 text without them costs one quick read.
 Marks FindMarks(std::u16string_view text) {
   constexpr std::size_t kBlock = 64;
   Marks marks;
@@ -40,13 +40,12 @@ Marks FindMarks(std::u16string_view text) {
     }
   };
   static constexpr UnitMarks kMarks(u"\\-:.%?");
-  std::size_t i = 0;
-  for (; i + kBlock <= text.size(); i += kBlock) {
-    if (!kMarks.AnyIn(text.data() + i, kBlock)) continue;
-    look_closely(i, i + kBlock);
+  for (std::size_t i = kMarks.Find(text); i < text.size();) {
+    const std::size_t end = std::min(text.size(), i + kBlock);
+    look_closely(i, end);
     if (marks.backslash && marks.pem_begin && marks.colon && marks.form) return marks;
+    i = end + kMarks.Find(text.substr(end));
   }
-  look_closely(i, text.size());
   return marks;
 }
 

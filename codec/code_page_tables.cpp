@@ -122,6 +122,7 @@ class Converter {
 
 void FillFromIcu(const CodePageSource& source, CodePage::Tables& t) {
   Converter converter(source.icu_name);
+  t.to_bytes.back() = 0;
   for (unsigned unit = 0; unit < 0x10000; ++unit) {
     const bool surrogate = unit >= 0xD800 && unit <= 0xDFFF;
     t.to_bytes[unit] = surrogate ? kQuestionMark : converter.FromUnit(static_cast<char16_t>(unit));
@@ -132,7 +133,12 @@ void FillFromIcu(const CodePageSource& source, CodePage::Tables& t) {
     t.single[byte] = t.is_lead[byte] ? t.default_char : converter.ToUnit(&b, 1, t.default_char);
   }
   if (source.first_lead == 0) return;
-  t.pairs.assign(0x10000, t.default_char);
+  t.lead_low[0] = source.first_lead;
+  t.lead_high[0] = source.last_lead;
+  const bool second = source.second_first_lead != 0;
+  t.lead_low[1] = second ? source.second_first_lead : source.first_lead;
+  t.lead_high[1] = second ? source.second_last_lead : source.last_lead;
+  t.pairs.assign(0x10000 + 1, t.default_char);
   for (unsigned lead = 0; lead < 256; ++lead) {
     if (!t.is_lead[lead]) continue;
     for (unsigned trail = 1; trail < 256; ++trail) {

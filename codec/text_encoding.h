@@ -39,6 +39,8 @@ class TextEncoding {
   Kind GetKind() const { return kind_; }
   // The code page's number; 0 for the Unicode encodings.
   int CodePageNumber() const { return code_page_number_; }
+  // The code page itself; nullptr for the Unicode encodings.
+  const CodePage* GetCodePage() const { return code_page_; }
 
   Bytes TextToBytes(std::u16string_view text) const;
   std::u16string BytesToText(std::span<const std::uint8_t> bytes) const;

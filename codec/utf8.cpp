@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include "ascii_runs.h"
+#include "simd/text_kernels.h"
 
 namespace codec {
 namespace {
@@ -47,17 +48,18 @@ Utf8Lead LeadOf(std::uint8_t lead) {
 // or fewer than kChunk places are left; returns how many units it wrote and advances `i`. An
 // ill-formed sequence gives one U+FFFD for its longest start that could have begun a character
 // (its maximal subpart), and the bytes after that are read afresh.
-std::size_t DecodeUtf8(std::span<const std::uint8_t> bytes, std::size_t& i, char16_t* out,
-                       std::size_t room) {
+std::size_t DecodeUtf8(const simd::TextKernels& kernels, std::span<const std::uint8_t> bytes,
+                       std::size_t& i, char16_t* out, std::size_t room) {
   char16_t* o = out;
   char16_t* const last = out + room - kChunk;
   const std::size_t n = bytes.size();
   while (i < n && o <= last) {
     const std::uint8_t lead = bytes[i];
+    const std::size_t room_left = static_cast<std::size_t>(last - o) + kChunk;
     if (lead < 0x80) {
-      // As many whole ASCII chunks as there are, up to the room left.
-      const std::size_t ascii = WidenAscii(
-          bytes.data() + i, std::min(n - i, static_cast<std::size_t>(last - o) + kChunk), o);
+      // As much of the ASCII run as the kernel takes, up to the room left.
+      const std::size_t ascii =
+          kernels.widen_ascii(bytes.data() + i, std::min(n - i, room_left), o);
       const std::size_t taken = ascii == 0 ? 1 : ascii;
       if (ascii == 0) *o = lead;
       i += taken;
@@ -65,9 +67,13 @@ std::size_t DecodeUtf8(std::span<const std::uint8_t> bytes, std::size_t& i, char
       continue;
     }
     // Chinese, Japanese and Korean text is nearly all well-formed three-byte sequences: a run of
-    // them in a loop of its own.
+    // them to the kernel, and what it leaves in a loop of its own.
     if ((lead & 0xF0) == 0xE0) {
       const std::size_t run_start = i;
+      const std::size_t run =
+          kernels.read_utf8_three(bytes.data() + i, std::min(n - i, 3 * room_left), o);
+      i += run;
+      o += run / 3;
       for (; i + 2 < n && o <= last; i += 3) {
         const std::uint8_t* c = bytes.data() + i;
         const std::uint32_t code_point =
@@ -103,9 +109,8 @@ std::size_t DecodeUtf8(std::span<const std::uint8_t> bytes, std::size_t& i, char
   return static_cast<std::size_t>(o - out);
 }
 
-}  // namespace
-
-std::size_t WriteUtf8(std::u16string_view text, std::uint8_t* const out) {
+// The plain path's writer: its own loop for ASCII, ICU's beyond.
+std::size_t WriteUtf8WithIcu(std::u16string_view text, std::uint8_t* const out) {
   std::uint8_t* const room_end = out + text.size() * 3;
   std::uint8_t* o = out;
   const std::size_t n = text.size();
@@ -135,30 +140,106 @@ std::size_t WriteUtf8(std::u16string_view text, std::uint8_t* const out) {
   return static_cast<std::size_t>(o - out);
 }
 
+// One character from text[i] on, a surrogate pair as one, a lone surrogate as U+FFFD, as ICU
+// writes them; advances `i` past its units.
+std::uint8_t* WriteCharacter(std::u16string_view text, std::size_t& i, std::uint8_t* o) {
+  char32_t c = text[i++];
+  if (c < 0x80) {
+    *o++ = static_cast<std::uint8_t>(c);
+    return o;
+  }
+  if (c < 0x800) {
+    *o++ = static_cast<std::uint8_t>(0xC0 | c >> 6);
+    *o++ = static_cast<std::uint8_t>(0x80 | (c & 0x3F));
+    return o;
+  }
+  if ((c & 0xF800) == 0xD800) {
+    const bool paired = c <= 0xDBFF && i < text.size() && (text[i] & 0xFC00) == 0xDC00;
+    if (!paired) {
+      c = kReplacementCharacter;
+    } else {
+      c = 0x10000 + ((c - 0xD800) << 10) + (text[i++] - 0xDC00u);
+      *o++ = static_cast<std::uint8_t>(0xF0 | c >> 18);
+      *o++ = static_cast<std::uint8_t>(0x80 | (c >> 12 & 0x3F));
+      *o++ = static_cast<std::uint8_t>(0x80 | (c >> 6 & 0x3F));
+      *o++ = static_cast<std::uint8_t>(0x80 | (c & 0x3F));
+      return o;
+    }
+  }
+  *o++ = static_cast<std::uint8_t>(0xE0 | c >> 12);
+  *o++ = static_cast<std::uint8_t>(0x80 | (c >> 6 & 0x3F));
+  *o++ = static_cast<std::uint8_t>(0x80 | (c & 0x3F));
+  return o;
+}
+
+// The vector paths' writer: the kernels take ASCII and three-byte runs, and a chunk at a time
+// goes character by character between them.
+std::size_t WriteUtf8WithKernels(const simd::TextKernels& kernels, std::u16string_view text,
+                                 std::uint8_t* const out) {
+  std::uint8_t* o = out;
+  const std::size_t n = text.size();
+  std::size_t i = 0;
+  while (i < n) {
+    const std::size_t ascii = kernels.narrow_ascii(text.data() + i, n - i, o);
+    i += ascii;
+    o += ascii;
+    const std::size_t three = kernels.write_utf8_three(text.data() + i, n - i, o);
+    i += three;
+    o += 3 * three;
+    for (const std::size_t end = std::min(n, i + kChunk); i < end;)
+      o = WriteCharacter(text, i, o);
+  }
+  return static_cast<std::size_t>(o - out);
+}
+
+}  // namespace
+
+std::size_t WriteUtf8(std::u16string_view text, std::uint8_t* out) {
+  return WriteUtf8(text, out, ActiveCodecPath());
+}
+
+std::size_t WriteUtf8(std::u16string_view text, std::uint8_t* out, CodecPath path) {
+  if (path == CodecPath::Scalar) return WriteUtf8WithIcu(text, out);
+  return WriteUtf8WithKernels(simd::TextKernelsFor(path), text, out);
+}
+
 Bytes TextToUtf8(std::u16string_view text) {
+  return TextToUtf8(text, ActiveCodecPath());
+}
+
+Bytes TextToUtf8(std::u16string_view text, CodecPath path) {
   // Written into room for the worst case, then cut to size.
   Bytes bytes;
   bytes.resize(text.size() * 3);
-  bytes.resize(WriteUtf8(text, bytes.data()));
+  bytes.resize(WriteUtf8(text, bytes.data(), path));
   return bytes;
+}
+
+void AppendUtf8Text(std::span<const std::uint8_t> bytes, std::u16string& text) {
+  AppendUtf8Text(bytes, text, ActiveCodecPath());
 }
 
 // Converted a piece at a time through a small buffer and appended, so that the text only touches
 // the memory it fills.
-void AppendUtf8Text(std::span<const std::uint8_t> bytes, std::u16string& text) {
+void AppendUtf8Text(std::span<const std::uint8_t> bytes, std::u16string& text, CodecPath path) {
+  const simd::TextKernels& kernels = simd::TextKernelsFor(path);
   std::array<char16_t, 1024> piece;
   std::size_t i = 0;
   while (i < bytes.size()) {
-    text.append(piece.data(), DecodeUtf8(bytes, i, piece.data(), piece.size()));
+    text.append(piece.data(), DecodeUtf8(kernels, bytes, i, piece.data(), piece.size()));
   }
 }
 
 std::u16string Utf8ToText(std::span<const std::uint8_t> bytes) {
+  return Utf8ToText(bytes, ActiveCodecPath());
+}
+
+std::u16string Utf8ToText(std::span<const std::uint8_t> bytes, CodecPath path) {
   // Every byte gives at most one unit. (Counting the units first costs more than the room it
   // saves, which is only address space: the text touches just what it fills.)
   std::u16string text;
   text.reserve(bytes.size());
-  AppendUtf8Text(bytes, text);
+  AppendUtf8Text(bytes, text, path);
   return text;
 }
 
@@ -188,15 +269,7 @@ std::size_t Utf8LengthBound(std::u16string_view text) {
   return bound + 3 * (text.size() - i);
 }
 
-void NarrowBase64Text(std::u16string_view text, std::uint8_t* out) {
-  std::size_t i = 0;
-  while (i < text.size()) {
-    i += NarrowAscii(text.data() + i, text.size() - i, out + i);
-    for (const std::size_t end = std::min(text.size(), i + kChunk); i < end; ++i) {
-      out[i] = text[i] < 0x80 ? static_cast<std::uint8_t>(text[i]) : 0x80;
-    }
-  }
-}
+// NarrowBase64Text is in simd/base64_utf16.cpp, beside its vector kernels.
 
 bool IsUtf8BeyondAscii(std::span<const std::uint8_t> bytes) {
   bool beyond_ascii = false;

@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "byte_stream.h"
+#include "simd/codec_path.h"
 
 namespace codec {
 
@@ -25,6 +26,12 @@ std::u16string Utf8ToText(std::span<const std::uint8_t> bytes);
 std::size_t WriteUtf8(std::u16string_view text, std::uint8_t* out);
 // Appends the text of `bytes` to `text`.
 void AppendUtf8Text(std::span<const std::uint8_t> bytes, std::u16string& text);
+// The four above on a chosen codec path (simd/codec_path.h), which gives the same result on every
+// path; those without one take ActiveCodecPath().
+Bytes TextToUtf8(std::u16string_view text, CodecPath path);
+std::u16string Utf8ToText(std::span<const std::uint8_t> bytes, CodecPath path);
+std::size_t WriteUtf8(std::u16string_view text, std::uint8_t* out, CodecPath path);
+void AppendUtf8Text(std::span<const std::uint8_t> bytes, std::u16string& text, CodecPath path);
 // How many bytes at the end of `bytes` start a sequence that bytes still to come could complete
 // (0 to 3). Everything before them reads the same whatever follows.
 std::size_t IncompleteUtf8Tail(std::span<const std::uint8_t> bytes);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "base64.h"
 #include "base64_pieces.h"
 #include "base64_stream.h"
 #include "utf8.h"
@@ -31,10 +32,6 @@ std::u16string EncodeUtf8Base64Text(std::u16string_view text, const Base64Format
   // so that its line breaks fall where one call would put them.
   Bytes pending;
   pending.reserve(kBytesPerLine + (piece_units + 1) * 3);
-  ByteStream input;
-  ByteStream output;
-  input.Reserve(pending.capacity());
-  output.Reserve(EncodedLength(pending.capacity(), format.lines));
   std::size_t i = 0;
   do {
     const std::size_t end = PieceEnd(text, i, piece_units);
@@ -44,12 +41,8 @@ std::u16string EncodeUtf8Base64Text(std::u16string_view text, const Base64Format
     i = end;
     const std::size_t whole =
         i == text.size() ? pending.size() : pending.size() / kBytesPerLine * kBytesPerLine;
-    input.Clear();
-    input.Append({pending.data(), whole});
-    output.Clear();
-    EncodeBase64Stream(input, output, format);
-    // Base64 is ASCII, which UTF-8 reads one for one.
-    AppendUtf8Text(output.Content(), result);
+    // Base64 is ASCII, which UTF-8 reads one for one: it goes straight into the result.
+    AppendBase64Bytes({pending.data(), whole}, format, result);
     pending.erase(pending.begin(), pending.begin() + static_cast<std::ptrdiff_t>(whole));
   } while (i < text.size());
   return result;

@@ -208,6 +208,11 @@ void TMemo::Replace(QStringView display, const std::vector<BreakKind>& breaks) {
   QTextCursor cursor(document());
   cursor.select(QTextCursor::Document);
   Insert(cursor, display, breaks);
+  // The view opens at the start of the new text, as after a large replacement. Left where it was,
+  // it would also keep the fraction of a pixel that Qt's editor carries from one scroll to the next
+  // (its lines are a whole number of pixels apart, their text a fraction less tall), and show the
+  // new text a pixel off from an editor that is given it anew.
+  verticalScrollBar()->setValue(0);
 }
 
 void TMemo::ReplaceBounded(QStringView display, const std::vector<BreakKind>& breaks) {

@@ -25,22 +25,21 @@ bool EndsWithSoftBreak(const QTextBlock& block) {
   return block.next().isValid() && BreakBefore(block.next()) == BreakKind::Soft;
 }
 
-// Where the last visual line of `block` starts, in the block: from its layout when Qt has laid it
-// out at the memo's width, else laid out here.
-int LastLineStart(const QTextBlock& block, const WrapSettings& settings) {
+// Where the last visual line of `block` starts, in the block. A block a move has just made has no
+// layout yet: Qt's own layout lays it out here and keeps it, so that the paint that follows, which
+// needs it too, finds it laid out.
+int LastLineStart(const QTextBlock& block) {
+  block.document()->documentLayout()->blockBoundingRect(block);
   const QTextLayout* layout = block.layout();
-  if (layout != nullptr && layout->lineCount() > 0) {
-    return layout->lineAt(layout->lineCount() - 1).textStart();
-  }
-  const std::vector<qsizetype> starts = LineStarts(block.text(), settings);
-  return starts.empty() ? 0 : static_cast<int>(starts.back());
+  if (layout == nullptr || layout->lineCount() == 0) return 0;
+  return layout->lineAt(layout->lineCount() - 1).textStart();
 }
 
 // Where the soft break after `block` belongs, as a position in the document with that break taken
 // out: the start of the line after the block's last line, laid out with the characters after the
 // break. The block must start where a visual line starts.
 int WrapPointAfter(const QTextBlock& block, const WrapSettings& settings) {
-  const int last_line = LastLineStart(block, settings);
+  const int last_line = LastLineStart(block);
   const QString after = block.next().text();
   const QString line = block.text().mid(last_line) + after.left(kCutLookahead);
   const std::vector<qsizetype> starts = LineStarts(line, settings);
@@ -83,13 +82,14 @@ void TMemo::KeepSoftBreaksWrapped() {
 
 QTextBlock TMemo::MoveSoftBreak(const QTextBlock& block, int to) {
   const int at = block.position() + block.length() - 1;
-  QTextCursor cursor(document());
-  cursor.setPosition(at);
-  cursor.setPosition(at + 1, QTextCursor::KeepAnchor);
   // The end of the block after, with the break taken out.
   const int next_end = block.next().position() + block.next().length() - 2;
-  // Part of the edit that moved the line, so that one undo takes both back.
+  QTextCursor cursor(document());
+  // Part of the edit that moved the line, so that one undo takes both back. Joined first: outside
+  // an edit block, placing a cursor lays its block out, which the move then throws away.
   cursor.joinPreviousEditBlock();
+  cursor.setPosition(at);
+  cursor.setPosition(at + 1, QTextCursor::KeepAnchor);
   cursor.removeSelectedText();
   if (to != next_end) {
     cursor.setPosition(to);

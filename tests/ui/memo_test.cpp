@@ -7,6 +7,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRandomGenerator>
+#include <QScrollBar>
 #include <QTest>
 #include <QTextBlock>
 #include <algorithm>
@@ -546,6 +547,31 @@ class MemoTest : public QObject {
     };
     QVERIFY(screen_end > memo->ExactOffsetOf(SoftBreakStarts(memo).value(0)));
     QCOMPARE(on_screen(shown), on_screen(expected));
+  }
+
+  // A text that replaces another, read down past its first soft break, looks as it does in a stock
+  // editor given it anew: the memo opens it at its start, where it would otherwise keep the
+  // old text's place and the fraction of a pixel Qt's editor carries from scroll to scroll.
+  void aReplacedTextShowsAsAStockEditorShowsIt() {
+    Open(TForm1::CodecConverters());
+    TMemo* memo = Memo("Memo1");
+    const std::unique_ptr<QPlainTextEdit> stock = StockLike(memo);
+    QVERIFY(QTest::qWaitForWindowExposed(stock.get()));
+    memo->setCursorWidth(0);
+    stock->setCursorWidth(0);
+    memo->SetExactText(LongLine(QStringLiteral("prose")));
+    memo->verticalScrollBar()->setValue(memo->verticalScrollBar()->maximum());
+    const QString text = LongLine(QStringLiteral("hex"));
+    memo->SetExactText(text);
+    stock->setPlainText(text);
+    QCOMPARE(memo->verticalScrollBar()->value(), 0);
+    // The screen shows the first soft break near its bottom, reached by scrolling down.
+    const int first_break_line = memo->document()->firstBlock().layout()->lineCount();
+    for (QPlainTextEdit* edit : {static_cast<QPlainTextEdit*>(memo), stock.get()}) {
+      edit->verticalScrollBar()->setValue(first_break_line - 6);
+    }
+    QApplication::processEvents();
+    QCOMPARE(memo->viewport()->grab().toImage(), stock->viewport()->grab().toImage());
   }
 
   // Random edits anywhere, soft breaks included, against what each edit must do to the text.

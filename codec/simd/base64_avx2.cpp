@@ -1,0 +1,232 @@
+// The AVX2 kernels: 24 bytes to 32 characters and back per step, after Muła and Lemire, "Faster
+// Base64 encoding and decoding using AVX2 instructions" (2018): a byte shuffle and two multiplies
+// cut the 6-bit fields, and a 16-entry shuffle adds each field's distance to its character. The
+// decoder classifies and translates characters by their nibbles (base64_nibble_tables.h), then
+// two multiply-adds pack the values.
+#include "base64_kernels.h"
+
+#if defined(__x86_64__)
+
+#include <immintrin.h>
+
+#include <array>
+#include <bit>
+
+#include "base64_kernel_steps.h"
+#include "base64_nibble_tables.h"
+
+#define AVX2_TARGET __attribute__((target("avx2")))
+
+namespace codec::simd {
+namespace {
+
+using Alphabet = Base64Format::Alphabet;
+
+constexpr std::size_t kBlockBytes = 24;
+constexpr std::size_t kBlockCharacters = 32;
+// Each half of a block is loaded 16 bytes wide for its 12.
+constexpr std::size_t kLoadOver = 4;
+
+// The distance from a 6-bit value to its character, indexed as Lookup() below sorts the values.
+AVX2_TARGET __m256i ShiftTable(Alphabet alphabet) {
+  const bool url = alphabet == Alphabet::UrlSafe;
+  const __m128i table = _mm_setr_epi8(
+      'a' - 26, '0' - 52, '0' - 52, '0' - 52, '0' - 52, '0' - 52, '0' - 52, '0' - 52, '0' - 52,
+      '0' - 52, '0' - 52, url ? '-' - 62 : '+' - 62, url ? '_' - 63 : '/' - 63, 'A', 0, 0);
+  return _mm256_broadcastsi128_si256(table);
+}
+
+// 24 bytes from `in` (reading 28) to the 32 characters' 6-bit values, one per byte.
+AVX2_TARGET __m256i SixBitValues(const std::uint8_t* in) {
+  const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+  const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 12));
+  __m256i v = _mm256_inserti128_si256(_mm256_castsi128_si256(low), high, 1);
+  // Each group's bytes s0 s1 s2 as s1 s0 s2 s1, so every field lies within one 16-bit half.
+  v = _mm256_shuffle_epi8(v, _mm256_setr_epi8(1, 0, 2, 1, 4, 3, 5, 4, 7, 6, 8, 7, 10, 9, 11, 10, 1,
+                                              0, 2, 1, 4, 3, 5, 4, 7, 6, 8, 7, 10, 9, 11, 10));
+  const __m256i first_third = _mm256_mulhi_epu16(_mm256_and_si256(v, _mm256_set1_epi32(0x0fc0fc00)),
+                                                 _mm256_set1_epi32(0x04000040));
+  const __m256i second_fourth = _mm256_mullo_epi16(
+      _mm256_and_si256(v, _mm256_set1_epi32(0x003f03f0)), _mm256_set1_epi32(0x01000010));
+  return _mm256_or_si256(first_third, second_fourth);
+}
+
+AVX2_TARGET __m256i Characters(__m256i values, __m256i shift_table) {
+  // 0-25 pick entry 13, 26-51 entry 0, 52-63 entries 1-12.
+  __m256i index = _mm256_subs_epu8(values, _mm256_set1_epi8(51));
+  const __m256i upper = _mm256_cmpgt_epi8(_mm256_set1_epi8(26), values);
+  index = _mm256_or_si256(index, _mm256_and_si256(upper, _mm256_set1_epi8(13)));
+  return _mm256_add_epi8(values, _mm256_shuffle_epi8(shift_table, index));
+}
+
+AVX2_TARGET void Store(__m256i characters, std::uint8_t* out) {
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), characters);
+}
+
+AVX2_TARGET void Store(__m256i characters, char16_t* out) {
+  const __m256i low = _mm256_cvtepu8_epi16(_mm256_castsi256_si128(characters));
+  const __m256i high = _mm256_cvtepu8_epi16(_mm256_extracti128_si256(characters, 1));
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), low);
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 16), high);
+}
+
+template <class Unit>
+AVX2_TARGET void EncodeBlock(const std::uint8_t* in, Unit* out, __m256i shift_table) {
+  Store(Characters(SixBitValues(in), shift_table), out);
+}
+
+// A line's 57 bytes as blocks at 0, 24 and 33; the last overlaps the second by 9 bytes, whose 12
+// characters it writes again unchanged.
+template <class Unit>
+AVX2_TARGET std::size_t EncodeLines(const std::uint8_t* in, std::size_t lines, std::size_t readable,
+                                    Unit* out, Alphabet alphabet) {
+  const __m256i shift_table = ShiftTable(alphabet);
+  const std::size_t count = SafeLines(lines, readable, kLoadOver);
+  for (std::size_t line = 0; line < count; ++line, in += kLineBytes, out += kLineStride) {
+    EncodeBlock(in, out, shift_table);
+    EncodeBlock(in + 24, out + 32, shift_table);
+    EncodeBlock(in + 33, out + 44, shift_table);
+    out[kLineCharacters] = '\r';
+    out[kLineCharacters + 1] = '\n';
+  }
+  return count;
+}
+
+template <class Unit>
+AVX2_TARGET std::size_t EncodeGroups(const std::uint8_t* in, std::size_t groups,
+                                     std::size_t readable, Unit* out, Alphabet alphabet) {
+  const __m256i shift_table = ShiftTable(alphabet);
+  const std::size_t blocks = SafeBlocks(groups, readable, kBlockBytes, kLoadOver);
+  for (std::size_t block = 0; block < blocks; ++block)
+    EncodeBlock(in + block * kBlockBytes, out + block * kBlockCharacters, shift_table);
+  return blocks * kBlockBytes / 3;
+}
+
+// Bytes in [first, first + count) as a mask, by the signed compare after a shift that moves the
+// range to the bottom of the signed bytes.
+AVX2_TARGET __m256i Table(const std::array<std::int8_t, 16>& table) {
+  return _mm256_broadcastsi128_si256(
+      _mm_loadu_si128(reinterpret_cast<const __m128i*>(table.data())));
+}
+
+// The nibble tables (base64_nibble_tables.h) of an alphabet, loaded once per call of the kernel.
+struct DecodeRegisters {
+  __m256i low;
+  __m256i high;
+  __m256i offset;
+  __m256i corrected[4];
+  __m256i correction[4];
+  std::size_t corrections;
+};
+
+AVX2_TARGET DecodeRegisters MakeDecodeRegisters(Alphabet alphabet) {
+  const NibbleTables& n = alphabet == Alphabet::UrlSafe ? kUrlSafeNibbles : kStandardNibbles;
+  DecodeRegisters r{Table(n.low), Table(n.high), Table(n.offset), {}, {}, n.corrections};
+  for (std::size_t k = 0; k < n.corrections; ++k) {
+    r.corrected[k] = _mm256_set1_epi8(static_cast<char>(n.corrected[k]));
+    r.correction[k] = _mm256_set1_epi8(n.correction[k]);
+  }
+  return r;
+}
+
+// A register of characters to their 6-bit values; `bad` gets a bit for each that is not a Base64
+// character of the alphabet ("=" included). A byte beyond ASCII finds 0 in the low table.
+AVX2_TARGET __m256i DecodeValues(__m256i c, const DecodeRegisters& r, std::uint32_t* bad) {
+  const __m256i high = _mm256_and_si256(_mm256_srli_epi16(c, 4), _mm256_set1_epi8(0x0F));
+  const __m256i classes =
+      _mm256_and_si256(_mm256_shuffle_epi8(r.low, c), _mm256_shuffle_epi8(r.high, high));
+  *bad = static_cast<std::uint32_t>(
+      _mm256_movemask_epi8(_mm256_cmpeq_epi8(classes, _mm256_setzero_si256())));
+  __m256i offset = _mm256_shuffle_epi8(r.offset, high);
+  for (std::size_t k = 0; k < r.corrections; ++k) {
+    offset = _mm256_add_epi8(
+        offset, _mm256_and_si256(_mm256_cmpeq_epi8(c, r.corrected[k]), r.correction[k]));
+  }
+  return _mm256_add_epi8(c, offset);
+}
+
+// 32 values to 24 bytes, written 32 wide.
+AVX2_TARGET void PackValues(__m256i values, std::uint8_t* out) {
+  // Pairs of values to 12 bits, pairs of those to the group's 24 bits in a 32-bit lane.
+  const __m256i pairs = _mm256_maddubs_epi16(values, _mm256_set1_epi32(0x01400140));
+  const __m256i groups = _mm256_madd_epi16(pairs, _mm256_set1_epi32(0x00011000));
+  const __m256i bytes = _mm256_shuffle_epi8(
+      groups, _mm256_setr_epi8(2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1, 2, 1, 0, 6,
+                               5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1));
+  const __m256i packed =
+      _mm256_permutevar8x32_epi32(bytes, _mm256_setr_epi32(0, 1, 2, 4, 5, 6, 3, 7));
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), packed);
+}
+
+// A block of characters at `in` to bytes at `out`, written a whole register wide. Returns a bit
+// for each character that is not a Base64 character of the alphabet.
+AVX2_TARGET std::uint32_t DecodeBlock(const std::uint8_t* in, std::uint8_t* out,
+                                      const DecodeRegisters& r) {
+  std::uint32_t bad;
+  const __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in));
+  PackValues(DecodeValues(c, r, &bad), out);
+  return bad;
+}
+
+// A line of 76 characters as the blocks at 0, 32, 44; the last overlaps the one before.
+AVX2_TARGET bool DecodeLine(const std::uint8_t* in, std::uint8_t* out, const DecodeRegisters& r) {
+  return (DecodeBlock(in + 0, out + 0, r) | DecodeBlock(in + 32, out + 24, r) |
+          DecodeBlock(in + 44, out + 33, r)) == 0;
+}
+
+AVX2_TARGET std::size_t Decode(const std::uint8_t* in, std::size_t size, std::uint8_t* out,
+                               std::size_t* written, Alphabet alphabet) {
+  const DecodeRegisters r = MakeDecodeRegisters(alphabet);
+  std::size_t at = 0;
+  std::uint8_t* o = out;
+  while (size - at >= kBlockCharacters) {
+    if (EndsInCrLf(in, at, size) && DecodeLine(in + at, o, r)) {
+      at += kLineStride;
+      o += kLineBytes;
+      continue;
+    }
+    const std::uint32_t bad = DecodeBlock(in + at, o, r);
+    if (bad == 0) {
+      at += kBlockCharacters;
+      o += kBlockBytes;
+      continue;
+    }
+    const std::size_t clean = static_cast<std::size_t>(std::countr_zero(bad));
+    o += clean / 4 * 3;
+    const BlockEnd end = EndOfDirtyBlock(in, at, size, clean);
+    at += end.taken;
+    if (!end.go_on) break;
+  }
+  *written = static_cast<std::size_t>(o - out);
+  return at;
+}
+
+AVX2_TARGET std::size_t Narrow(const char16_t* in, std::size_t size, std::uint8_t* out) {
+  const __m256i top = _mm256_set1_epi16(0x80);
+  std::size_t i = 0;
+  for (; i + 32 <= size; i += 32) {
+    const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + i));
+    const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + i + 16));
+    const __m256i packed = _mm256_packus_epi16(_mm256_min_epu16(a, top), _mm256_min_epu16(b, top));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i),
+                        _mm256_permute4x64_epi64(packed, 0xD8));
+  }
+  return i;
+}
+
+}  // namespace
+
+const Base64Kernels& Avx2Kernels() {
+  static constexpr Base64Kernels kernels{true,
+                                         EncodeLines<std::uint8_t>,
+                                         EncodeLines<char16_t>,
+                                         EncodeGroups<std::uint8_t>,
+                                         EncodeGroups<char16_t>,
+                                         Decode,
+                                         Narrow};
+  return kernels;
+}
+
+}  // namespace codec::simd
+
+#endif

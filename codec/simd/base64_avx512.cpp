@@ -1,0 +1,246 @@
+// The AVX-512 VBMI kernels: 48 bytes to 64 characters and back per step, after Muła and Lemire,
+// "Base64 encoding and decoding at almost the speed of a memory copy" (2019). Encoding: a byte
+// permutation puts each group's bytes where one multishift cuts its four 6-bit fields, and a
+// second permutation looks the fields up in the alphabet. Decoding: a two-register permutation
+// looks every character up in a 128-entry table (bit 7 marks what the kernel does not take), and
+// two multiply-adds and a permutation pack the values.
+#include "base64_kernels.h"
+
+#if defined(__x86_64__)
+
+#include <immintrin.h>
+
+#include <array>
+#include <bit>
+#include <string_view>
+
+#include "base64_kernel_steps.h"
+#include "base64_tables.h"
+
+// GCC 12's AVX-512 intrinsics fill the lanes they leave undefined from a variable initialised with
+// itself, which it then warns of where they are inlined.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+
+#define AVX512_TARGET __attribute__((target("avx512f,avx512bw,avx512vbmi")))
+
+namespace codec::simd {
+namespace {
+
+using Alphabet = Base64Format::Alphabet;
+
+constexpr std::size_t kBlockBytes = 48;
+constexpr std::size_t kBlockCharacters = 64;
+// A block's 48 bytes are loaded 64 wide: a load masked to 48 bytes would read nothing past them,
+// but reads from memory several times slower on some processors.
+constexpr std::size_t kLoadOver = 16;
+
+using Table = std::array<std::uint8_t, 64>;
+
+// Each group's bytes s0 s1 s2 into a 32-bit lane as s1 s0 s2 s1.
+constexpr Table MakeSpreadTable() {
+  Table table{};
+  for (std::size_t group = 0; group < 16; ++group) {
+    table[4 * group] = static_cast<std::uint8_t>(3 * group + 1);
+    table[4 * group + 1] = static_cast<std::uint8_t>(3 * group);
+    table[4 * group + 2] = static_cast<std::uint8_t>(3 * group + 2);
+    table[4 * group + 3] = static_cast<std::uint8_t>(3 * group + 1);
+  }
+  return table;
+}
+alignas(64) constexpr Table kSpread = MakeSpreadTable();
+
+// The three bytes of each group's 24-bit lane value, most significant first, packed together.
+constexpr Table MakePackTable() {
+  Table table{};
+  for (std::size_t k = 0; k < 48; ++k)
+    table[k] = static_cast<std::uint8_t>(4 * (k / 3) + 2 - k % 3);
+  return table;
+}
+alignas(64) constexpr Table kPack = MakePackTable();
+
+constexpr Table MakeAlphabetTable(std::string_view alphabet) {
+  Table table{};
+  for (std::size_t i = 0; i < 64; ++i)
+    table[i] = static_cast<std::uint8_t>(alphabet[i]);
+  return table;
+}
+alignas(64) constexpr Table kStandardCharacters = MakeAlphabetTable(Base64Alphabet);
+alignas(64) constexpr Table kUrlSafeCharacters = MakeAlphabetTable(codec::kUrlSafeAlphabet);
+
+// Each ASCII character's 6-bit value, 0x80 for what the kernel leaves to the plain path ("="
+// among it), from the decoder's own tables.
+constexpr std::array<std::uint8_t, 128> MakeValueTable(const DecoderTables& t) {
+  std::array<std::uint8_t, 128> table{};
+  for (std::size_t c = 0; c < 128; ++c) {
+    const bool taken = t.accepted[c] && c != kPad;
+    table[c] = taken ? static_cast<std::uint8_t>(t.decode[c]) : 0x80;
+  }
+  return table;
+}
+alignas(64) constexpr std::array<std::uint8_t, 128> kStandardValues =
+    MakeValueTable(kStandardDecoder);
+alignas(64) constexpr std::array<std::uint8_t, 128> kUrlSafeValues =
+    MakeValueTable(kUrlSafeDecoder);
+static_assert(kStandardValues['/'] == 63 && kStandardValues['-'] == 0x80 &&
+              kUrlSafeValues['-'] == 62 && kUrlSafeValues['/'] == 63 &&
+              kStandardValues['='] == 0x80 && kStandardValues[0] == 0x80);
+
+AVX512_TARGET __m512i Load(const Table& table) {
+  return _mm512_load_si512(table.data());
+}
+
+struct EncodeTables {
+  __m512i spread;
+  __m512i fields;
+  __m512i alphabet;
+};
+
+AVX512_TARGET EncodeTables MakeEncodeTables(Alphabet alphabet) {
+  // Per 64-bit word, the bit offsets of the eight fields of its two lanes.
+  const __m512i fields = _mm512_set1_epi64(0x3036242a1016040a);
+  return {Load(kSpread), fields,
+          Load(alphabet == Alphabet::UrlSafe ? kUrlSafeCharacters : kStandardCharacters)};
+}
+
+// The 64 characters of the 48 bytes at `in` (reading 64).
+AVX512_TARGET __m512i EncodeBlock(const std::uint8_t* in, const EncodeTables& t) {
+  const __m512i bytes = _mm512_loadu_si512(in);
+  const __m512i spread = _mm512_permutexvar_epi8(t.spread, bytes);
+  // The permutation looks at the low 6 bits of each index only: the fields need no mask.
+  const __m512i values = _mm512_multishift_epi64_epi8(t.fields, spread);
+  return _mm512_permutexvar_epi8(values, t.alphabet);
+}
+
+AVX512_TARGET void Store(__m512i characters, std::uint8_t* out) {
+  _mm512_storeu_si512(out, characters);
+}
+
+AVX512_TARGET void Store(__m512i characters, char16_t* out) {
+  _mm512_storeu_si512(out, _mm512_cvtepu8_epi16(_mm512_castsi512_si256(characters)));
+  _mm512_storeu_si512(out + 32, _mm512_cvtepu8_epi16(_mm512_extracti64x4_epi64(characters, 1)));
+}
+
+// The last 12 characters of a line, which the block at byte 9 ends with, and the CR LF. The block
+// is stored whole over the characters the first one wrote, as they are the same: a masked store is
+// slow on some processors.
+AVX512_TARGET void StoreLineEnd(__m512i characters, std::uint8_t* out) {
+  _mm512_storeu_si512(out + 12, characters);
+  out[kLineCharacters] = '\r';
+  out[kLineCharacters + 1] = '\n';
+}
+
+AVX512_TARGET void StoreLineEnd(__m512i characters, char16_t* out) {
+  _mm512_storeu_si512(out + 44, _mm512_cvtepu8_epi16(_mm512_extracti64x4_epi64(characters, 1)));
+  out[kLineCharacters] = '\r';
+  out[kLineCharacters + 1] = '\n';
+}
+
+// A line's 57 bytes as the blocks at 0 and 9, of which the second gives characters 64 to 75.
+template <class Unit>
+AVX512_TARGET std::size_t EncodeLines(const std::uint8_t* in, std::size_t lines,
+                                      std::size_t readable, Unit* out, Alphabet alphabet) {
+  const EncodeTables t = MakeEncodeTables(alphabet);
+  const std::size_t count = SafeLines(lines, readable, kLoadOver);
+  for (std::size_t line = 0; line < count; ++line, in += kLineBytes, out += kLineStride) {
+    Store(EncodeBlock(in, t), out);
+    StoreLineEnd(EncodeBlock(in + 9, t), out);
+  }
+  return count;
+}
+
+template <class Unit>
+AVX512_TARGET std::size_t EncodeGroups(const std::uint8_t* in, std::size_t groups,
+                                       std::size_t readable, Unit* out, Alphabet alphabet) {
+  const EncodeTables t = MakeEncodeTables(alphabet);
+  const std::size_t blocks = SafeBlocks(groups, readable, kBlockBytes, kLoadOver);
+  for (std::size_t block = 0; block < blocks; ++block)
+    Store(EncodeBlock(in + block * kBlockBytes, t), out + block * kBlockCharacters);
+  return blocks * kBlockBytes / 3;
+}
+
+struct DecodeTables {
+  __m512i low_values;
+  __m512i high_values;
+  __m512i pack;
+};
+
+AVX512_TARGET DecodeTables MakeDecodeTables(Alphabet alphabet) {
+  const std::uint8_t* values =
+      (alphabet == Alphabet::UrlSafe ? kUrlSafeValues : kStandardValues).data();
+  return {_mm512_load_si512(values), _mm512_load_si512(values + 64), Load(kPack)};
+}
+
+// 64 characters at `in` to 48 bytes at `out`, written 64 wide. Returns a bit for each character
+// the kernel does not take: bit 7 of the character (beyond ASCII) or of its value.
+AVX512_TARGET std::uint64_t DecodeBlock(const std::uint8_t* in, std::uint8_t* out,
+                                        const DecodeTables& t) {
+  const __m512i c = _mm512_loadu_si512(in);
+  const __m512i v = _mm512_permutex2var_epi8(t.low_values, c, t.high_values);
+  const __m512i pairs = _mm512_maddubs_epi16(v, _mm512_set1_epi32(0x01400140));
+  const __m512i groups = _mm512_madd_epi16(pairs, _mm512_set1_epi32(0x00011000));
+  _mm512_storeu_si512(out, _mm512_permutexvar_epi8(t.pack, groups));
+  return _mm512_movepi8_mask(_mm512_or_si512(c, v));
+}
+
+// A line of 76 characters as the blocks at 0 and 12, whose bytes overlap by 39 that are the same.
+AVX512_TARGET bool DecodeLine(const std::uint8_t* in, std::uint8_t* out, const DecodeTables& t) {
+  return (DecodeBlock(in, out, t) | DecodeBlock(in + 12, out + 9, t)) == 0;
+}
+
+AVX512_TARGET std::size_t Decode(const std::uint8_t* in, std::size_t size, std::uint8_t* out,
+                                 std::size_t* written, Alphabet alphabet) {
+  const DecodeTables t = MakeDecodeTables(alphabet);
+  std::size_t at = 0;
+  std::uint8_t* o = out;
+  while (size - at >= kBlockCharacters) {
+    if (EndsInCrLf(in, at, size) && DecodeLine(in + at, o, t)) {
+      at += kLineStride;
+      o += kLineBytes;
+      continue;
+    }
+    const std::uint64_t bad = DecodeBlock(in + at, o, t);
+    if (bad == 0) {
+      at += kBlockCharacters;
+      o += kBlockBytes;
+      continue;
+    }
+    const std::size_t clean = static_cast<std::size_t>(std::countr_zero(bad));
+    o += clean / 4 * 3;
+    const BlockEnd end = EndOfDirtyBlock(in, at, size, clean);
+    at += end.taken;
+    if (!end.go_on) break;
+  }
+  *written = static_cast<std::size_t>(o - out);
+  return at;
+}
+
+AVX512_TARGET std::size_t Narrow(const char16_t* in, std::size_t size, std::uint8_t* out) {
+  const __m512i top = _mm512_set1_epi16(0x80);
+  std::size_t i = 0;
+  for (; i + 64 <= size; i += 64) {
+    const __m512i a = _mm512_min_epu16(_mm512_loadu_si512(in + i), top);
+    const __m512i b = _mm512_min_epu16(_mm512_loadu_si512(in + i + 32), top);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), _mm512_cvtepi16_epi8(a));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i + 32), _mm512_cvtepi16_epi8(b));
+  }
+  return i;
+}
+
+}  // namespace
+
+const Base64Kernels& Avx512VbmiKernels() {
+  static constexpr Base64Kernels kernels{true,
+                                         EncodeLines<std::uint8_t>,
+                                         EncodeLines<char16_t>,
+                                         EncodeGroups<std::uint8_t>,
+                                         EncodeGroups<char16_t>,
+                                         Decode,
+                                         Narrow};
+  return kernels;
+}
+
+}  // namespace codec::simd
+
+#endif

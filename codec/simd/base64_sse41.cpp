@@ -1,0 +1,210 @@
+// The SSSE3/SSE4.1 kernels: the AVX2 kernels' steps (base64_avx2.cpp) on 16-byte registers, 12
+// bytes to 16 characters and back per step.
+#include "base64_kernels.h"
+
+#if defined(__x86_64__)
+
+#include <immintrin.h>
+
+#include <array>
+#include <bit>
+
+#include "base64_kernel_steps.h"
+#include "base64_nibble_tables.h"
+
+#define SSE41_TARGET __attribute__((target("ssse3,sse4.1")))
+
+namespace codec::simd {
+namespace {
+
+using Alphabet = Base64Format::Alphabet;
+
+constexpr std::size_t kBlockBytes = 12;
+constexpr std::size_t kBlockCharacters = 16;
+// A block's 12 bytes are loaded 16 wide.
+constexpr std::size_t kLoadOver = 4;
+
+SSE41_TARGET __m128i ShiftTable(Alphabet alphabet) {
+  const bool url = alphabet == Alphabet::UrlSafe;
+  return _mm_setr_epi8('a' - 26, '0' - 52, '0' - 52, '0' - 52, '0' - 52, '0' - 52, '0' - 52,
+                       '0' - 52, '0' - 52, '0' - 52, '0' - 52, url ? '-' - 62 : '+' - 62,
+                       url ? '_' - 63 : '/' - 63, 'A', 0, 0);
+}
+
+SSE41_TARGET __m128i SixBitValues(const std::uint8_t* in) {
+  __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+  v = _mm_shuffle_epi8(v, _mm_setr_epi8(1, 0, 2, 1, 4, 3, 5, 4, 7, 6, 8, 7, 10, 9, 11, 10));
+  const __m128i first_third =
+      _mm_mulhi_epu16(_mm_and_si128(v, _mm_set1_epi32(0x0fc0fc00)), _mm_set1_epi32(0x04000040));
+  const __m128i second_fourth =
+      _mm_mullo_epi16(_mm_and_si128(v, _mm_set1_epi32(0x003f03f0)), _mm_set1_epi32(0x01000010));
+  return _mm_or_si128(first_third, second_fourth);
+}
+
+SSE41_TARGET __m128i Characters(__m128i values, __m128i shift_table) {
+  __m128i index = _mm_subs_epu8(values, _mm_set1_epi8(51));
+  const __m128i upper = _mm_cmpgt_epi8(_mm_set1_epi8(26), values);
+  index = _mm_or_si128(index, _mm_and_si128(upper, _mm_set1_epi8(13)));
+  return _mm_add_epi8(values, _mm_shuffle_epi8(shift_table, index));
+}
+
+SSE41_TARGET void Store(__m128i characters, std::uint8_t* out) {
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), characters);
+}
+
+SSE41_TARGET void Store(__m128i characters, char16_t* out) {
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_cvtepu8_epi16(characters));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8),
+                   _mm_cvtepu8_epi16(_mm_srli_si128(characters, 8)));
+}
+
+template <class Unit>
+SSE41_TARGET void EncodeBlock(const std::uint8_t* in, Unit* out, __m128i shift_table) {
+  Store(Characters(SixBitValues(in), shift_table), out);
+}
+
+// A line's 57 bytes as blocks at 0, 12, 24, 36 and 45; the last overlaps the one before by 3.
+template <class Unit>
+SSE41_TARGET std::size_t EncodeLines(const std::uint8_t* in, std::size_t lines,
+                                     std::size_t readable, Unit* out, Alphabet alphabet) {
+  const __m128i shift_table = ShiftTable(alphabet);
+  const std::size_t count = SafeLines(lines, readable, kLoadOver);
+  for (std::size_t line = 0; line < count; ++line, in += kLineBytes, out += kLineStride) {
+    for (std::size_t block = 0; block < 4; ++block)
+      EncodeBlock(in + block * kBlockBytes, out + block * kBlockCharacters, shift_table);
+    EncodeBlock(in + 45, out + 60, shift_table);
+    out[kLineCharacters] = '\r';
+    out[kLineCharacters + 1] = '\n';
+  }
+  return count;
+}
+
+template <class Unit>
+SSE41_TARGET std::size_t EncodeGroups(const std::uint8_t* in, std::size_t groups,
+                                      std::size_t readable, Unit* out, Alphabet alphabet) {
+  const __m128i shift_table = ShiftTable(alphabet);
+  const std::size_t blocks = SafeBlocks(groups, readable, kBlockBytes, kLoadOver);
+  for (std::size_t block = 0; block < blocks; ++block)
+    EncodeBlock(in + block * kBlockBytes, out + block * kBlockCharacters, shift_table);
+  return blocks * kBlockBytes / 3;
+}
+
+SSE41_TARGET __m128i Table(const std::array<std::int8_t, 16>& table) {
+  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(table.data()));
+}
+
+// The nibble tables (base64_nibble_tables.h) of an alphabet, loaded once per call of the kernel.
+struct DecodeRegisters {
+  __m128i low;
+  __m128i high;
+  __m128i offset;
+  __m128i corrected[4];
+  __m128i correction[4];
+  std::size_t corrections;
+};
+
+SSE41_TARGET DecodeRegisters MakeDecodeRegisters(Alphabet alphabet) {
+  const NibbleTables& n = alphabet == Alphabet::UrlSafe ? kUrlSafeNibbles : kStandardNibbles;
+  DecodeRegisters r{Table(n.low), Table(n.high), Table(n.offset), {}, {}, n.corrections};
+  for (std::size_t k = 0; k < n.corrections; ++k) {
+    r.corrected[k] = _mm_set1_epi8(static_cast<char>(n.corrected[k]));
+    r.correction[k] = _mm_set1_epi8(n.correction[k]);
+  }
+  return r;
+}
+
+// A register of characters to their 6-bit values; `bad` gets a bit for each that is not a Base64
+// character of the alphabet ("=" included). A byte beyond ASCII finds 0 in the low table.
+SSE41_TARGET __m128i DecodeValues(__m128i c, const DecodeRegisters& r, std::uint32_t* bad) {
+  const __m128i high = _mm_and_si128(_mm_srli_epi16(c, 4), _mm_set1_epi8(0x0F));
+  const __m128i classes = _mm_and_si128(_mm_shuffle_epi8(r.low, c), _mm_shuffle_epi8(r.high, high));
+  *bad =
+      static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(classes, _mm_setzero_si128())));
+  __m128i offset = _mm_shuffle_epi8(r.offset, high);
+  for (std::size_t k = 0; k < r.corrections; ++k) {
+    offset =
+        _mm_add_epi8(offset, _mm_and_si128(_mm_cmpeq_epi8(c, r.corrected[k]), r.correction[k]));
+  }
+  return _mm_add_epi8(c, offset);
+}
+
+SSE41_TARGET void PackValues(__m128i values, std::uint8_t* out) {
+  const __m128i pairs = _mm_maddubs_epi16(values, _mm_set1_epi32(0x01400140));
+  const __m128i groups = _mm_madd_epi16(pairs, _mm_set1_epi32(0x00011000));
+  const __m128i bytes = _mm_shuffle_epi8(
+      groups, _mm_setr_epi8(2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), bytes);
+}
+
+// A block of characters at `in` to bytes at `out`, written a whole register wide. Returns a bit
+// for each character that is not a Base64 character of the alphabet.
+SSE41_TARGET std::uint32_t DecodeBlock(const std::uint8_t* in, std::uint8_t* out,
+                                       const DecodeRegisters& r) {
+  std::uint32_t bad;
+  const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+  PackValues(DecodeValues(c, r, &bad), out);
+  return bad;
+}
+
+// A line of 76 characters as the blocks at 0, 16, 32, 48, 60; the last overlaps the one before.
+SSE41_TARGET bool DecodeLine(const std::uint8_t* in, std::uint8_t* out, const DecodeRegisters& r) {
+  return (DecodeBlock(in + 0, out + 0, r) | DecodeBlock(in + 16, out + 12, r) |
+          DecodeBlock(in + 32, out + 24, r) | DecodeBlock(in + 48, out + 36, r) |
+          DecodeBlock(in + 60, out + 45, r)) == 0;
+}
+
+SSE41_TARGET std::size_t Decode(const std::uint8_t* in, std::size_t size, std::uint8_t* out,
+                                std::size_t* written, Alphabet alphabet) {
+  const DecodeRegisters r = MakeDecodeRegisters(alphabet);
+  std::size_t at = 0;
+  std::uint8_t* o = out;
+  while (size - at >= kBlockCharacters) {
+    if (EndsInCrLf(in, at, size) && DecodeLine(in + at, o, r)) {
+      at += kLineStride;
+      o += kLineBytes;
+      continue;
+    }
+    const std::uint32_t bad = DecodeBlock(in + at, o, r);
+    if (bad == 0) {
+      at += kBlockCharacters;
+      o += kBlockBytes;
+      continue;
+    }
+    const std::size_t clean = static_cast<std::size_t>(std::countr_zero(bad));
+    o += clean / 4 * 3;
+    const BlockEnd end = EndOfDirtyBlock(in, at, size, clean);
+    at += end.taken;
+    if (!end.go_on) break;
+  }
+  *written = static_cast<std::size_t>(o - out);
+  return at;
+}
+
+SSE41_TARGET std::size_t Narrow(const char16_t* in, std::size_t size, std::uint8_t* out) {
+  const __m128i top = _mm_set1_epi16(0x80);
+  std::size_t i = 0;
+  for (; i + 16 <= size; i += 16) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i + 8));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i),
+                     _mm_packus_epi16(_mm_min_epu16(a, top), _mm_min_epu16(b, top)));
+  }
+  return i;
+}
+
+}  // namespace
+
+const Base64Kernels& Sse41Kernels() {
+  static constexpr Base64Kernels kernels{true,
+                                         EncodeLines<std::uint8_t>,
+                                         EncodeLines<char16_t>,
+                                         EncodeGroups<std::uint8_t>,
+                                         EncodeGroups<char16_t>,
+                                         Decode,
+                                         Narrow};
+  return kernels;
+}
+
+}  // namespace codec::simd
+
+#endif
