@@ -5,10 +5,12 @@
 #include "Application.h"
 #include "LargeBuffers.h"
 #include "StyleManager.h"
+#include "ThreadStacks.h"
 #include "Unit1.h"
 
 int main(int argc, char* argv[]) {
   SetUpAllocatorForLargeBuffers();
+  SetUpThreadStacks();
   std::signal(SIGXFSZ, SIG_IGN);  // a file size limit fails the write (EFBIG), not the program
   Application application(argc, argv);
   application.LoadQtTranslations();

@@ -6,6 +6,8 @@
 #include <QApplication>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
 #include <QTest>
@@ -69,7 +71,13 @@ inline Dialogs RunWithFileDialogs(const std::function<void()>& action, const QSt
       seen.caption = dialog->windowTitle();
       seen.proposed = dialog->selectedFiles().value(0);
       const QString path = paths.value(dialogs++, paths.value(paths.size() - 1));
-      if (!path.isEmpty()) dialog->selectFile(path);
+      if (!path.isEmpty()) {
+        dialog->selectFile(path);
+        // selectFile() leaves the name alone while the name's box has the focus, which it may
+        // have by now: the box is filled in as a user would type the name.
+        if (auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+          name->setText(QFileInfo(path).fileName());
+      }
       // Queued, so that this timer is free to answer the boxes the dialog may open.
       QMetaObject::invokeMethod(dialog, path.isEmpty() ? "reject" : "accept", Qt::QueuedConnection);
     } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {

@@ -29,6 +29,17 @@ namespace {
 // Bytes enough that a command on them runs for several of the runner's ticks.
 constexpr qsizetype kLongBytes = 12'000'000;
 
+// Sparse files for the file commands to cancel: one a memo can take as Base64 text, and one of
+// the size of a large file.
+constexpr qint64 kSparseForMemo = qint64{256} << 20;
+constexpr qint64 kSparseForFile = qint64{4} << 30;
+
+void WriteSparse(const QString& path, qint64 size) {
+  QFile file(path);
+  QVERIFY(file.open(QIODevice::WriteOnly));
+  QVERIFY(file.resize(size));
+}
+
 // A line of text of the size of a long command's input.
 QString LongText() {
   const QString words = QStringLiteral("Base64 文本转换 quick brown fox 加密解密 0123456789\r\n");
@@ -240,8 +251,19 @@ class LongWorkTest : public WindowFixture {
     QFETCH(int, at_look);
     const QByteArray bytes = RandomBytes(kLongBytes);
     const QString base64 = Base64Of(bytes);
-    Write(Path(QStringLiteral("in.bin")), bytes);
-    Write(Path(QStringLiteral("in.b64")), base64.toLatin1());
+    if (command.startsWith(QStringLiteral("加密文件")) ||
+        command.startsWith(QStringLiteral("解密文件"))) {
+      // A file command converts 12 MB before the window turns its loop once on a fast machine:
+      // its files are sparse, as long as the command may take, so that the cancel always comes
+      // while it runs, at no cost of disk. Zeros are stray bytes to the decoder, which it reads
+      // through to the end.
+      const qint64 size = command == QStringLiteral("加密文件…") ? kSparseForMemo : kSparseForFile;
+      WriteSparse(Path(QStringLiteral("in.bin")), size);
+      WriteSparse(Path(QStringLiteral("in.b64")), size);
+    } else {
+      Write(Path(QStringLiteral("in.bin")), bytes);
+      Write(Path(QStringLiteral("in.b64")), base64.toLatin1());
+    }
     Write(Path(QStringLiteral("out.bin")), "old contents");
     const QString text1 = command == QStringLiteral("加密") ? LongText() : QStringLiteral("one");
     const QString text2 = command == QStringLiteral("加密") ? QStringLiteral("two") : base64;
@@ -256,6 +278,9 @@ class LongWorkTest : public WindowFixture {
         *form,
         [&] {
           if (by_escape) {
+            // A window system gives the window its activation back when a file dialog closes;
+            // the offscreen one leaves no window active, and Esc would reach no shortcut.
+            QApplication::setActiveWindow(form.get());
             QTest::keyClick(form.get(), Qt::Key_Escape);
           } else {
             ClickCancel();

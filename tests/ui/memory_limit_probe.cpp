@@ -21,6 +21,7 @@
 #include "Application.h"
 #include "LargeBuffers.h"
 #include "Memo.h"
+#include "ThreadStacks.h"
 #include "Unit1.h"
 #include "base64.h"
 #include "base64_stream.h"
@@ -54,6 +55,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   SetUpAllocatorForLargeBuffers();
+  SetUpThreadStacks();
   Application application(argc, argv);
   Application::SetTitle(QStringLiteral("Quorvane"));
   const char* what = argv[1];
