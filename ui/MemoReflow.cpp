@@ -16,6 +16,7 @@
 #include <QTextLayout>
 #include <algorithm>
 #include <climits>
+#include <optional>
 #include <vector>
 
 #include "Memo.h"
@@ -53,6 +54,27 @@ int WrapPointAfter(const QTextBlock& block, const WrapSettings& settings) {
   return block.position() + block.length() - 1;  // a line wider than anything: leave it
 }
 
+// Holds back what the document's layout tells the editor while soft breaks move, and tells it once
+// at the end: told of each move, Qt's editor would lay out the block at the top of the screen again
+// at once, a whole display block for each break moved.
+class HeldLayoutSignals {
+ public:
+  explicit HeldLayoutSignals(QAbstractTextDocumentLayout& layout)
+      : layout_(layout), was_blocked_(layout.blockSignals(true)) {}
+  ~HeldLayoutSignals() {
+    layout_.blockSignals(was_blocked_);
+    if (was_blocked_) return;
+    emit layout_.documentSizeChanged(layout_.documentSize());
+    emit layout_.update();
+  }
+  HeldLayoutSignals(const HeldLayoutSignals&) = delete;
+  HeldLayoutSignals& operator=(const HeldLayoutSignals&) = delete;
+
+ private:
+  QAbstractTextDocumentLayout& layout_;
+  bool was_blocked_;
+};
+
 }  // namespace
 
 bool TMemo::MayMoveSoftBreaks() const {
@@ -81,6 +103,7 @@ void TMemo::KeepSoftBreaksWrapped() {
   // Breaks from `stale` on may not be in place.
   int stale = INT_MAX;
   moving_breaks_ = true;
+  std::optional<HeldLayoutSignals> held;
   while (block.isValid() && EndsWithSoftBreak(block)) {
     const int at = block.position() + block.length() - 1;
     if (block.position() > to && at >= screen_end) {
@@ -89,12 +112,14 @@ void TMemo::KeepSoftBreaksWrapped() {
     }
     const int wrap = WrapPointAfter(block, settings);
     if (wrap != at) {
+      if (!held) held.emplace(*document()->documentLayout());
       block = MoveSoftBreak(block, wrap);
       continue;
     }
     if (at >= to) break;  // in place past the edit: the lines after it wrap as they did
     block = block.next();
   }
+  held.reset();
   moving_breaks_ = false;
   // From here on the breaks are as they were before the edit.
   const int resumed = block.isValid() ? block.position() : INT_MAX;
@@ -118,6 +143,8 @@ void TMemo::FixSoftBreaksInView() {
   const bool modified = document()->isModified();
   if (unrecorded) document()->setUndoRedoEnabled(false);
   moving_breaks_ = true;
+  std::optional<HeldLayoutSignals> held;
+  held.emplace(*document()->documentLayout());
   // Breaks moved above the screen change what it shows, and so where it ends.
   for (int end = screen_end; block.isValid() && block.position() <= end;
        end = std::max(end, cursorForPosition(viewport()->rect().bottomRight()).position())) {
@@ -138,6 +165,7 @@ void TMemo::FixSoftBreaksInView() {
     if (next != block && block.isValid() && block.position() < first_shown) block.clearLayout();
     block = next;
   }
+  held.reset();
   moving_breaks_ = false;
   if (unrecorded) {
     document()->setUndoRedoEnabled(true);
