@@ -308,9 +308,20 @@ void DecodeParagraph(benchmark::State& state) {
   if (w.memo1->ExactText() != Paragraph()) state.SkipWithError("decoded text differs");
 }
 
-void KeystrokeInParagraph(benchmark::State& state) {
+// About 10 million characters of prose in one paragraph: words and spaces, no line break.
+QString ProseParagraph() {
+  const QString words = QStringLiteral("the memo wraps a paragraph of words where it likes ");
+  QString text;
+  text.reserve(kTextLength + words.size());
+  while (text.size() < kTextLength)
+    text += words;
+  return text;
+}
+
+// A key typed in the middle of one long paragraph, and the repaint after it.
+void TypeInParagraph(benchmark::State& state, const QString& paragraph) {
   Window& w = TheWindow();
-  w.memo1->SetExactText(Paragraph());
+  w.memo1->SetExactText(paragraph);
   QTextCursor cursor = w.memo1->textCursor();
   cursor.setPosition(w.memo1->document()->characterCount() / 2);
   w.memo1->setTextCursor(cursor);
@@ -320,6 +331,14 @@ void KeystrokeInParagraph(benchmark::State& state) {
     QCoreApplication::sendEvent(w.memo1, &press);
     Paint(w.memo1);
   }
+}
+
+void KeystrokeInParagraph(benchmark::State& state) {
+  TypeInParagraph(state, Paragraph());
+}
+
+void KeystrokeInProse(benchmark::State& state) {
+  TypeInParagraph(state, ProseParagraph());
 }
 
 constexpr qsizetype kLargeFileBytes = 100'000'000;
@@ -710,6 +729,7 @@ int main(int argc, char** argv) {
   add("Paste/one-line-base64", PasteLine, 3);
   add("Decode/one-paragraph", DecodeParagraph, 3);
   add("Keystroke/one-paragraph", KeystrokeInParagraph, 20);
+  add("Keystroke/one-paragraph-prose", KeystrokeInProse, 20);
   add(kRepeatedYardstick, RepeatedYardstick, 3);
   add("Repeated/encode-lined", EncodeLinedRepeated, 3);
   add(kFileYardstick, FileYardstick, 3);

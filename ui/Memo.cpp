@@ -66,11 +66,13 @@ void TMemo::Watch(QTextDocument& shown) {
   // A large replacement shows another document: what the memo knows follows the one it shows.
   disconnect(watched_changes_);
   disconnect(watched_edits_);
-  watched_changes_ =
-      connect(&shown, &QTextDocument::contentsChange, this, [this](int position, int, int added) {
+  watched_changes_ = connect(
+      &shown, &QTextDocument::contentsChange, this, [this](int position, int removed, int added) {
         block_starts_stale_ = true;
         known_breaks_valid_ = false;
         if (moving_breaks_) return;
+        if (stale_before_edit_ > position) shift_since_edit_ += added - removed;
+        stale_from_ = stale_from_ < 0 ? position : std::min(stale_from_, position);
         const int from = changed_from_ < 0 ? position : std::min(changed_from_, position);
         changed_to_ = std::max(changed_to_, position + added);
         changed_from_ = from;
@@ -357,6 +359,7 @@ void TMemo::Exchange(Replaced& other) {
   std::swap(known_breaks_, other.known_breaks);
   std::swap(known_breaks_valid_, other.known_breaks_valid);
   std::swap(stored_characters_, other.stored_characters);
+  std::swap(stale_from_, other.stale_from);
   block_starts_stale_ = true;
   swapped_in_undo_steps_ = next.availableUndoSteps();
   TellTextSwapped(this, removed);
@@ -522,7 +525,7 @@ bool TMemo::MoveOverSoftBreaks(QKeyEvent* event) {
 }
 
 void TMemo::keyPressEvent(QKeyEvent* event) {
-  changed_from_ = changed_to_ = -1;
+  StartEdit();
   if (!isReadOnly()) {
     if (event == QKeySequence::InsertParagraphSeparator ||
         event == QKeySequence::InsertLineSeparator) {
@@ -553,7 +556,7 @@ void TMemo::keyPressEvent(QKeyEvent* event) {
 }
 
 void TMemo::inputMethodEvent(QInputMethodEvent* event) {
-  changed_from_ = changed_to_ = -1;
+  StartEdit();
   QPlainTextEdit::inputMethodEvent(event);
   KeepBlockBounded();
   KeepSoftBreaksWrapped();
@@ -605,9 +608,19 @@ void TMemo::dragMoveEvent(QDragMoveEvent* event) {
 }
 
 void TMemo::resizeEvent(QResizeEvent* event) {
+  // Every line wraps anew at another width, so every soft break waits to be put in place again.
+  if (event->size().width() != event->oldSize().width()) {
+    stale_from_ = 0;
+    if (replaced_) replaced_->stale_from = 0;
+  }
   // Laid out first at the new width by layout_view_, so that Qt's editor finds nothing to do.
   LayOutAtMemoWidth(*document());
   QPlainTextEdit::resizeEvent(event);
+}
+
+bool TMemo::viewportEvent(QEvent* event) {
+  if (event->type() == QEvent::Paint) FixSoftBreaksInView();
+  return QPlainTextEdit::viewportEvent(event);
 }
 
 void TMemo::dropEvent(QDropEvent* event) {
@@ -649,7 +662,7 @@ void TMemo::insertFromMimeData(const QMimeData* source) {
   } else if (text.size() >= kLargeText) {
     PasteBounded(cursor, text, [](qsizetype) { return true; });
   } else {
-    changed_from_ = changed_to_ = -1;
+    StartEdit();
     const DisplayText display =
         ToDisplayText(text, IncomingBreaks::AsTyped, kDisplayBlockLength, WrapCuts());
     Insert(cursor, display.text, display.breaks);

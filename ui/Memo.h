@@ -140,6 +140,8 @@ class TMemo : public QPlainTextEdit {
   void dragMoveEvent(QDragMoveEvent* event) override;
   void dropEvent(QDropEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  // Before the viewport paints, the soft breaks it is about to show are put where their lines wrap.
+  bool viewportEvent(QEvent* event) override;
   QMimeData* createMimeDataFromSelection() const override;
   void insertFromMimeData(const QMimeData* source) override;
 
@@ -225,6 +227,19 @@ class TMemo : public QPlainTextEdit {
   // After an edit: moves each soft break from the edit on to where the line it ends wraps now
   // (MemoReflow.cpp), as part of the edit.
   void KeepSoftBreaksWrapped();
+  // Before an edit that KeepSoftBreaksWrapped() follows.
+  void StartEdit() {
+    changed_from_ = changed_to_ = -1;
+    stale_before_edit_ = stale_from_;
+    shift_since_edit_ = 0;
+  }
+  // Moves each soft break from stale_from_ to the end of the screen to where its line wraps, so
+  // that what is painted is what a stock editor paints; breaks further down wait until they are
+  // shown.
+  void FixSoftBreaksInView();
+  // Whether the memo may move soft breaks now: the moves go into the last undo step (or into none,
+  // in a document with no history yet), and would drop whatever is left to redo.
+  bool MayMoveSoftBreaks() const;
   // Moves the soft break after `block` to `to`, a document position with that break taken out, or
   // removes it when `to` is the end of the block after it; returns the block that now ends at the
   // break to look at next.
@@ -241,6 +256,15 @@ class TMemo : public QPlainTextEdit {
   int changed_from_ = -1;
   int changed_to_ = -1;
   bool moving_breaks_ = false;
+  // The start of the first block whose soft break, and every one after it, may not stand where its
+  // line wraps: the text changed there since, or a replacement cut it without laying it out (past
+  // its budget, MemoWrap.h). -1 when every break is in place. A keystroke looks at the screen
+  // (KeepSoftBreaksWrapped), a paint at what it shows (FixSoftBreaksInView).
+  int stale_from_ = 0;
+  // stale_from_ before the edit that KeepSoftBreaksWrapped() follows, and how many characters the
+  // edit added before it since.
+  int stale_before_edit_ = -1;
+  int shift_since_edit_ = 0;
   // Characters the memo has put into the document shown, which keeps every one of them for undo.
   qsizetype stored_characters_ = 0;
   // Qt's undo steps the document shown had when a swap showed it: a Redo that swaps finds it so.
@@ -262,6 +286,7 @@ class TMemo : public QPlainTextEdit {
     std::vector<BreakKind> known_breaks;
     bool known_breaks_valid = false;
     qsizetype stored_characters = 0;
+    int stale_from = 0;
     bool undone = false;
     // An edit made since Undo brought the old document back leaves nothing to redo.
     bool redo_dropped = false;

@@ -3,16 +3,20 @@
 // line; an edit at the start of the block after it may let its first word fit on the line before.
 // Each soft break from the edit on is moved to where the line it ends wraps now, until one is
 // found in place past the edit (prose wraps as before a few lines after an edit), or one past the
-// edit ends a block below the screen. A break further down keeps its place, and shows when
-// scrolled to, if an edit shifted every line after it (a long line of hex has no spaces to wrap
-// at): moving all of them would lay out the rest of the paragraph at every keystroke. The moves
-// are part of the edit, so one undo takes both back.
+// edit ends a block below the screen. The breaks further down, which an edit in a long line of hex
+// shifts every one of, are put in place when they are shown: before each paint the memo moves the
+// breaks from the first that may be out of place down to the end of the screen. Moving all of them
+// at once would lay out the rest of the paragraph at every keystroke, and a replacement's breaks
+// past its budget of laid-out cuts (MemoWrap.h) are put in place the same way. The moves are part
+// of the last edit, so one undo takes both back.
 #include <QAbstractTextDocumentLayout>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextLayout>
 #include <algorithm>
+#include <climits>
+#include <optional>
 #include <vector>
 
 #include "Memo.h"
@@ -50,7 +54,33 @@ int WrapPointAfter(const QTextBlock& block, const WrapSettings& settings) {
   return block.position() + block.length() - 1;  // a line wider than anything: leave it
 }
 
+// Holds back what the document's layout tells the editor while soft breaks move, and tells it once
+// at the end: told of each move, Qt's editor would lay out the block at the top of the screen again
+// at once, a whole display block for each break moved.
+class HeldLayoutSignals {
+ public:
+  explicit HeldLayoutSignals(QAbstractTextDocumentLayout& layout)
+      : layout_(layout), was_blocked_(layout.blockSignals(true)) {}
+  ~HeldLayoutSignals() {
+    layout_.blockSignals(was_blocked_);
+    if (was_blocked_) return;
+    emit layout_.documentSizeChanged(layout_.documentSize());
+    emit layout_.update();
+  }
+  HeldLayoutSignals(const HeldLayoutSignals&) = delete;
+  HeldLayoutSignals& operator=(const HeldLayoutSignals&) = delete;
+
+ private:
+  QAbstractTextDocumentLayout& layout_;
+  bool was_blocked_;
+};
+
 }  // namespace
+
+bool TMemo::MayMoveSoftBreaks() const {
+  // Read-only, the memo is being read by a command on a thread of its own.
+  return !isReadOnly() && !document()->isRedoAvailable();
+}
 
 void TMemo::KeepSoftBreaksWrapped() {
   const int from = changed_from_;
@@ -58,26 +88,90 @@ void TMemo::KeepSoftBreaksWrapped() {
   changed_from_ = changed_to_ = -1;
   // Undo and redo bring back a text whose breaks were in place, and an edit now would drop
   // what is left to redo.
-  if (from < 0 || isReadOnly() || document()->isRedoAvailable()) return;
+  if (from < 0 || !MayMoveSoftBreaks()) return;
   const WrapSettings settings = WrapSettingsOf(*this);
   if (settings.width <= 0) return;
+  // Where the breaks stopped being in place before the edit, in the text as it is now.
+  const int stale_before = stale_before_edit_ < 0      ? INT_MAX
+                           : stale_before_edit_ > from ? stale_before_edit_ + shift_since_edit_
+                                                       : stale_before_edit_;
+  stale_before_edit_ = -1;
   const int screen_end = cursorForPosition(viewport()->rect().bottomRight()).position();
   QTextBlock block = document()->findBlock(from);
   // The block before may take the first word of the edited one.
   if (block.previous().isValid() && EndsWithSoftBreak(block.previous())) block = block.previous();
+  // Breaks from `stale` on may not be in place.
+  int stale = INT_MAX;
   moving_breaks_ = true;
+  std::optional<HeldLayoutSignals> held;
   while (block.isValid() && EndsWithSoftBreak(block)) {
     const int at = block.position() + block.length() - 1;
-    if (block.position() > to && at >= screen_end) break;  // past the edit, out of sight
+    if (block.position() > to && at >= screen_end) {
+      stale = block.position();  // past the edit, out of sight: put in place when shown
+      break;
+    }
     const int wrap = WrapPointAfter(block, settings);
     if (wrap != at) {
+      if (!held) held.emplace(*document()->documentLayout());
       block = MoveSoftBreak(block, wrap);
       continue;
     }
     if (at >= to) break;  // in place past the edit: the lines after it wrap as they did
     block = block.next();
   }
+  held.reset();
   moving_breaks_ = false;
+  // From here on the breaks are as they were before the edit.
+  const int resumed = block.isValid() ? block.position() : INT_MAX;
+  if (stale == INT_MAX)
+    stale = stale_before > from ? std::max(stale_before, resumed) : stale_before;
+  stale = std::min(stale, stale_before);
+  stale_from_ = stale == INT_MAX ? -1 : stale;
+}
+
+void TMemo::FixSoftBreaksInView() {
+  if (stale_from_ < 0 || !MayMoveSoftBreaks()) return;
+  const WrapSettings settings = WrapSettingsOf(*this);
+  if (settings.width <= 0) return;
+  const int screen_end = cursorForPosition(viewport()->rect().bottomRight()).position();
+  if (stale_from_ > screen_end) return;
+  QTextBlock block = document()->findBlock(stale_from_);
+  if (block.previous().isValid() && EndsWithSoftBreak(block.previous())) block = block.previous();
+  const int first_shown = firstVisibleBlock().position();
+  // A document with no history yet (a large replacement's) gets none: the moves are not an edit.
+  const bool unrecorded = !document()->isUndoAvailable();
+  const bool modified = document()->isModified();
+  if (unrecorded) document()->setUndoRedoEnabled(false);
+  moving_breaks_ = true;
+  std::optional<HeldLayoutSignals> held;
+  held.emplace(*document()->documentLayout());
+  // Breaks moved above the screen change what it shows, and so where it ends.
+  for (int end = screen_end; block.isValid() && block.position() <= end;
+       end = std::max(end, cursorForPosition(viewport()->rect().bottomRight()).position())) {
+    if (!EndsWithSoftBreak(block)) {
+      // The last block of a long paragraph is counted in lines, as a stock editor counts the whole
+      // paragraph once any of it is shown, so that both scroll alike.
+      if (block.previous().isValid() && EndsWithSoftBreak(block.previous())) {
+        document()->documentLayout()->blockBoundingRect(block);
+        if (block.position() < first_shown) block.clearLayout();
+      }
+      block = block.next();
+      continue;
+    }
+    const int at = block.position() + block.length() - 1;
+    const int wrap = WrapPointAfter(block, settings);
+    QTextBlock next = wrap == at ? block.next() : MoveSoftBreak(block, wrap);
+    // Laid out only to be put in place: the layout of a block above the screen is not kept.
+    if (next != block && block.isValid() && block.position() < first_shown) block.clearLayout();
+    block = next;
+  }
+  held.reset();
+  moving_breaks_ = false;
+  if (unrecorded) {
+    document()->setUndoRedoEnabled(true);
+    document()->setModified(modified);
+  }
+  stale_from_ = block.isValid() ? block.position() : -1;
 }
 
 QTextBlock TMemo::MoveSoftBreak(const QTextBlock& block, int to) {

@@ -34,7 +34,7 @@ enum class BreakKind : int {
 inline constexpr char16_t kBlockSeparator = u'\u2029';
 
 // The longest run of characters held in one display block.
-inline constexpr qsizetype kDisplayBlockLength = 4096;
+inline constexpr qsizetype kDisplayBlockLength = 2048;
 
 struct DisplayText {
   QString text;                   // display blocks joined by U+2029

@@ -6,12 +6,13 @@
 //
 // Finding that place means laying the block out as Qt's plain-text layout does, which costs about
 // a millisecond for each display block. So the cuts of a replacement are placed this way for its
-// first kExactCutCharacters characters, what a user scrolls through, and beyond that by SoftCut(),
-// which costs nothing: a 10 MB paragraph is taken as fast as before.
+// first kExactCutCharacters characters, what a user scrolls through first, and beyond that by
+// SoftCut(), which costs nothing: a 10 MB paragraph is taken as fast as before. The memo moves
+// those further breaks where their lines wrap as they come into view (MemoReflow.cpp).
 //
 // The places depend on the memo's width. The window never changes it (FormSize.h keeps the form's
-// controls where they are even when maximised); a memo resized anyway keeps the breaks it has, each
-// of which may then show, and places new ones at its new width.
+// controls where they are even when maximised); a memo resized anyway puts its breaks in place
+// again at its new width as it shows them.
 #pragma once
 
 #include <QFont>

@@ -574,6 +574,82 @@ class MemoTest : public QObject {
     QCOMPARE(memo->viewport()->grab().toImage(), stock->viewport()->grab().toImage());
   }
 
+  // What the memo paints is what a stock editor of its size and font paints for the same text,
+  // pixel for pixel: lines of 10 000 characters, a paragraph past the budget of cuts laid out when
+  // the text comes in, and the lines below the screen after an edit above them. Each is compared
+  // with the screen's top a few lines above the first soft break, above the second, at the first
+  // (a display block's first line at the top), and at the end.
+  void theMemoPaintsWhatAStockEditorPaints_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("lines");
+    QTest::addColumn<bool>("edited");
+    for (const char* kind : {"prose", "hex", "base64"}) {
+      const QString name = QString::fromLatin1(kind);
+      QTest::newRow(kind) << name << 2 << false;
+      QTest::newRow(qPrintable(name + QStringLiteral(" past the budget"))) << name << 8 << false;
+      QTest::newRow(qPrintable(name + QStringLiteral(" edited above"))) << name << 2 << true;
+    }
+  }
+  void theMemoPaintsWhatAStockEditorPaints() {
+    QFETCH(QString, kind);
+    QFETCH(int, lines);
+    QFETCH(bool, edited);
+    Open(TForm1::CodecConverters());
+    TMemo* memo = Memo("Memo1");
+    const std::unique_ptr<QPlainTextEdit> stock = StockLike(memo);
+    QVERIFY(QTest::qWaitForWindowExposed(stock.get()));
+    for (QPlainTextEdit* edit : {static_cast<QPlainTextEdit*>(memo), stock.get()})
+      edit->setCursorWidth(0);
+    // `lines` lines of 10 000 characters in one paragraph, the first one again after a line break.
+    QString text;
+    for (int line = 0; line < lines; ++line)
+      text += LongLine(kind).mid(line * 7) + LongLine(kind).left(line * 7);
+    text += u'\n' + LongLine(kind);
+    memo->SetExactText(text);
+    QApplication::processEvents();
+    if (edited) {
+      // Typed at the top: every line below moves, the screen's at once, the others when shown.
+      PlaceCursor(memo, 20);
+      QTest::keyClicks(memo, "Zq9");
+      text = memo->ExactText();
+    }
+    stock->setPlainText(text);
+    const auto show_at = [&](int top) {
+      for (int round = 0; round < 2; ++round) {
+        // The memo puts what it shows in place as it paints, which may move the lines above.
+        for (QPlainTextEdit* edit : {static_cast<QPlainTextEdit*>(memo), stock.get()})
+          edit->verticalScrollBar()->setValue(top);
+        QApplication::processEvents();
+      }
+    };
+    // Shown down to the end once, the memo's lines are all laid out and counted as a stock
+    // editor's.
+    show_at(memo->verticalScrollBar()->maximum());
+    show_at(memo->verticalScrollBar()->maximum());
+    QCOMPARE(memo->verticalScrollBar()->maximum(), stock->verticalScrollBar()->maximum());
+    QList<int> break_lines;
+    for (QTextBlock block = memo->document()->begin().next(); block.isValid();
+         block = block.next()) {
+      if (memo->ExactText(block.position() - 1, block.position()).isEmpty())
+        break_lines << block.firstLineNumber();
+    }
+    QVERIFY(break_lines.size() >= (lines > 2 ? 16 : 3));
+    // Past the budget, the breaks near the paragraph's end.
+    const int first = lines > 2 ? static_cast<int>(break_lines.size()) - 3 : 0;
+    const QList<std::pair<const char*, int>> tops = {
+        {"above the first break", break_lines[first] - 3},
+        {"above the second break", break_lines[first + 1] - 3},
+        {"at the first break", break_lines[first]},
+        {"at the end", stock->verticalScrollBar()->maximum()}};
+    for (const auto& [where, top] : tops) {
+      show_at(top);
+      QCOMPARE(memo->verticalScrollBar()->value(), stock->verticalScrollBar()->value());
+      const QImage shown = memo->viewport()->grab().toImage();
+      const QImage expected = stock->viewport()->grab().toImage();
+      QVERIFY2(shown == expected, where);
+    }
+  }
+
   // Random edits anywhere, soft breaks included, against what each edit must do to the text.
   void randomEditsChangeOnlyWhatTheyTouch() {
     Open(TForm1::CodecConverters());
