@@ -128,22 +128,29 @@ class MemoAccessible : public QAccessibleWidget,
     return textAtOffset(static_cast<int>(at), type, start, end);
   }
 
-  // The box of the character's glyph, as Qt's own editors give it: from where the caret stands
-  // before it, as wide as the font draws it and as high as its line.
+  // The box of the character's glyph, as drawn: from where the caret stands before it to where
+  // it stands after it, as high as its line. Glyphs advance by fractions of a pixel, so each edge
+  // is rounded where it falls, which keeps neighbouring boxes side by side; a line break, drawn
+  // as nothing, is as wide as the font would draw it.
   QRect characterRect(int offset) const override {
     const TMemo* memo = Memo();
     const auto [from, to] = BoundariesAt(offset, QAccessible::CharBoundary);
     if (from >= to) return {};
     const int position = memo->PositionOfExact(from);
     const QTextBlock block = memo->document()->findBlock(position);
-    const QTextLine line = LaidOut(block).lineForTextPosition(position - block.position());
+    const int in_block = position - block.position();
+    const QTextLine line = LaidOut(block).lineForTextPosition(in_block);
     if (!line.isValid()) return {};
-    const QFontMetrics metrics(memo->document()->defaultFont(), memo->viewport());
-    const QString character = text(static_cast<int>(from), static_cast<int>(to));
-    const qreal x = line.cursorToX(position - block.position());
-    const QPointF top = BlockTop(block) + QPointF(x, line.y());
-    const QRect rect(top.toPoint(),
-                     QSize(metrics.horizontalAdvance(character), static_cast<int>(line.height())));
+    const QPointF top = BlockTop(block) + QPointF(line.cursorToX(in_block), line.y());
+    const int after = in_block + static_cast<int>(to - from);
+    int width = 0;
+    if (after <= line.textStart() + line.textLength()) {
+      width = qRound(BlockTop(block).x() + line.cursorToX(after)) - qRound(top.x());
+    } else {
+      const QFontMetrics metrics(memo->document()->defaultFont(), memo->viewport());
+      width = metrics.horizontalAdvance(text(static_cast<int>(from), static_cast<int>(to)));
+    }
+    const QRect rect(top.toPoint(), QSize(width, static_cast<int>(line.height())));
     return QRect(memo->viewport()->mapToGlobal(rect.topLeft()), rect.size());
   }
 
@@ -312,6 +319,19 @@ int ExactRemoved(TMemo* memo, qsizetype inserted, int shown) {
       std::max<qsizetype>(0, told.toLongLong() - memo->ExactLength() + inserted));
 }
 
+// The caret's exact offset when screen readers were last told of it, kept with the memo: a key
+// that passes a soft break moves Qt's cursor twice, to the end of one block and to the start of
+// the next, both one offset of the exact text, which a screen reader would read out twice.
+constexpr char kToldCaret[] = "quorvane_told_caret";
+
+// Whether the caret stands elsewhere than where screen readers were last told; remembers `at`.
+bool CaretMovedSinceTold(TMemo* memo, qsizetype at) {
+  const QVariant told = memo->property(kToldCaret);
+  if (told.isValid() && told.toLongLong() == at) return false;
+  memo->setProperty(kToldCaret, at);
+  return true;
+}
+
 // The exact text of what Qt says was inserted at document position `from`.
 QString InsertedExactText(const TMemo* memo, int from, const QString& inserted) {
   const int to =
@@ -327,7 +347,9 @@ void TellInExactOffsets(QAccessibleEvent* event) {
     switch (event->type()) {
       case QAccessible::TextCaretMoved: {
         auto* moved = static_cast<QAccessibleTextCursorEvent*>(event);
-        moved->setCursorPosition(static_cast<int>(memo->ExactOffsetOf(moved->cursorPosition())));
+        const qsizetype at = memo->ExactOffsetOf(moved->cursorPosition());
+        if (!CaretMovedSinceTold(memo, at)) return;
+        moved->setCursorPosition(static_cast<int>(at));
         break;
       }
       case QAccessible::TextSelectionChanged: {
@@ -374,6 +396,8 @@ void TellChange(TMemo* memo, QAccessibleEvent* event) {
     inserted = update->textInserted();
     shown_removed = static_cast<int>(update->textRemoved().size());
   }
+  // The text around the caret is new: its next move is told wherever it goes.
+  memo->setProperty(kToldCaret, QVariant());
   const QString exact_inserted = InsertedExactText(memo, from, inserted);
   const int removed = ExactRemoved(memo, exact_inserted.size(), shown_removed);
   const int at = static_cast<int>(memo->ExactOffsetOf(from));
