@@ -154,9 +154,38 @@ class MemoAccessible : public QAccessibleWidget,
     return QRect(memo->viewport()->mapToGlobal(rect.topLeft()), rect.size());
   }
 
+  // The character whose box holds the point. Qt's cursorForPosition() gives the place between
+  // two characters nearest to it, which for a point on a glyph's right half is after the glyph;
+  // it still finds the block, and the line is the one at the point's height.
   int offsetAtPoint(const QPoint& point) const override {
-    const QPoint local = Memo()->viewport()->mapFromGlobal(point);
-    return static_cast<int>(Memo()->ExactOffsetOf(Memo()->cursorForPosition(local).position()));
+    const TMemo* memo = Memo();
+    const QPoint local = memo->viewport()->mapFromGlobal(point);
+    const int nearest = memo->cursorForPosition(local).position();
+    const QTextBlock block = memo->document()->findBlock(nearest);
+    const QTextLayout& layout = LaidOut(block);
+    const QPointF in_block = QPointF(local) - BlockTop(block);
+    for (int i = 0; i < layout.lineCount(); ++i) {
+      const QTextLine line = layout.lineAt(i);
+      if (in_block.y() < line.y() + line.height() || i + 1 == layout.lineCount()) {
+        const qreal x = in_block.x();
+        const int end = line.textStart() + line.textLength();
+        int on = line.xToCursor(x, QTextLine::CursorOnCharacter);
+        // Inside a ligature ("fi") Qt's hit test and its caret places share the glyph out
+        // differently: the character is the one between whose caret places the point lies, as
+        // its box says.
+        while (on > line.textStart() && line.cursorToX(on) > x)
+          --on;
+        while (on < end && line.cursorToX(on + 1) <= x)
+          ++on;
+        // Past the last character of a line that wraps is the next line's first one: a point
+        // there is still on this line.
+        const bool wraps =
+            i + 1 < layout.lineCount() || (block.next().isValid() && IsSoft(block.next()));
+        if (wraps && line.textLength() > 0) on = std::min(on, end - 1);
+        return static_cast<int>(memo->ExactOffsetOf(block.position() + on));
+      }
+    }
+    return static_cast<int>(memo->ExactOffsetOf(nearest));
   }
 
   void scrollToSubstring(int start, int end) override {

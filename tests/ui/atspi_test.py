@@ -244,7 +244,7 @@ def block_edge(lines, at):
 
 def check_glyph_boxes(memo, text, lines, name):
     """An "i" is narrower than a "W", on both sides of the soft break, and the boxes on the lines
-    that meet there sit side by side."""
+    that meet there sit side by side, each point inside one on its character."""
     edge = block_edge(lines, 4096)
     widths = []
     for around in (edge - 60, edge):
@@ -255,10 +255,20 @@ def check_glyph_boxes(memo, text, lines, name):
         widths.append(f"'i' at {i} {i_box}, 'W' at {w} {w_box}")
     for start, end in lines:
         if start < edge + 100 and end > edge - 100:
-            for at in range(start, end - 1):
-                here, there = box(memo, at), box(memo, at + 1)
-                check(here[0] + here[2] == there[0] and here[1] == there[1],
-                      f"{name}: boxes at {at} and {at + 1} are {here} and {there}")
+            for at in range(start, end):
+                here = box(memo, at)
+                if at + 1 < end:
+                    there = box(memo, at + 1)
+                    check(here[0] + here[2] == there[0] and here[1] == there[1],
+                          f"{name}: boxes at {at} and {at + 1} are {here} and {there}")
+                # Glyphs' edges fall between pixels, and narrow ones may join in a ligature
+                # ("fi"): the middle, and the right part of a wide glyph.
+                x, y, width, height = here
+                inside = {x + width // 2} | ({x + width - 2} if width >= 5 else set())
+                for point in sorted(inside):
+                    found = Atspi.Text.get_offset_at_point(memo, point, y + height // 2, SCREEN)
+                    check(found == at, f"{name}: the point {point} in the box {here} of {at} "
+                          f"is on {found}")
     print(f"{name}: boxes around the soft break at {edge}: " + "; ".join(widths))
 
 
