@@ -406,8 +406,9 @@ def check_swapped_text(encode, upper, lower, events):
     check(swapped_in == [("delete", 0, 3), ("insert", 0, length)], f"{LOWER}: told {swapped_in}")
     check(undone == [("delete", 0, length), ("insert", 0, 3)], f"{LOWER}: Ctrl+Z told {undone}")
     check(redone == swapped_in, f"{LOWER}: Ctrl+Shift+Z told {redone}")
-    check(text_of(lower)[:76] == base64.b64encode(prose(57).encode()).decode(),
-          f"{LOWER}: the result reads {text_of(lower)[:80]!r}")
+    first_row = Atspi.Text.get_text(lower, 0, 78)
+    check(first_row == base64.b64encode(prose(57).encode()).decode() + "\r\n",
+          f"{LOWER}: the result reads {first_row!r}")
 
 
 def check_string_at_offset(memo, lines, name):
@@ -445,6 +446,9 @@ def check_long_word(memo, name):
 
 def run(app):
     started = time.monotonic()
+    # libatspi gives up on a call after 0.8 s; a loaded machine may take longer over a million
+    # characters.
+    Atspi.set_timeout(int(PATIENCE * 1000), int(PATIENCE * 1000))
     application = wait_for("the program on the accessibility bus", lambda: application_of(app))
     upper = wait_for("the upper memo", lambda: find(application, Atspi.Role.TEXT, UPPER))
     lower = find(application, Atspi.Role.TEXT, LOWER)
