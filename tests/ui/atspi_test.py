@@ -247,9 +247,9 @@ def check_glyph_boxes(memo, text, lines, name):
     that meet there sit side by side, each point inside one on its character."""
     edge = block_edge(lines, 4096)
     widths = []
-    for around in (edge - 60, edge):
-        i = text.index("i", around)
-        w = text.index("W", around)
+    # The last "i" and "W" before the soft break, and the first ones after it.
+    for find_one in (lambda c: text.rindex(c, 0, edge), lambda c: text.index(c, edge)):
+        i, w = find_one("i"), find_one("W")
         i_box, w_box = box(memo, i), box(memo, w)
         check(0 < i_box[2] < w_box[2], f"{name}: 'i' at {i} is {i_box}, 'W' at {w} is {w_box}")
         widths.append(f"'i' at {i} {i_box}, 'W' at {w} {w_box}")
