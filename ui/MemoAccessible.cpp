@@ -128,28 +128,64 @@ class MemoAccessible : public QAccessibleWidget,
     return textAtOffset(static_cast<int>(at), type, start, end);
   }
 
-  // The box of the character's glyph, as Qt's own editors give it: from where the caret stands
-  // before it, as wide as the font draws it and as high as its line.
+  // The box of the character's glyph, as drawn: from where the caret stands before it to where
+  // it stands after it, as high as its line. Glyphs advance by fractions of a pixel, so each edge
+  // is rounded where it falls, which keeps neighbouring boxes side by side; a line break, drawn
+  // as nothing, is as wide as the font would draw it.
   QRect characterRect(int offset) const override {
     const TMemo* memo = Memo();
     const auto [from, to] = BoundariesAt(offset, QAccessible::CharBoundary);
     if (from >= to) return {};
     const int position = memo->PositionOfExact(from);
     const QTextBlock block = memo->document()->findBlock(position);
-    const QTextLine line = LaidOut(block).lineForTextPosition(position - block.position());
+    const int in_block = position - block.position();
+    const QTextLine line = LaidOut(block).lineForTextPosition(in_block);
     if (!line.isValid()) return {};
-    const QFontMetrics metrics(memo->document()->defaultFont(), memo->viewport());
-    const QString character = text(static_cast<int>(from), static_cast<int>(to));
-    const qreal x = line.cursorToX(position - block.position());
-    const QPointF top = BlockTop(block) + QPointF(x, line.y());
-    const QRect rect(top.toPoint(),
-                     QSize(metrics.horizontalAdvance(character), static_cast<int>(line.height())));
+    const QPointF top = BlockTop(block) + QPointF(line.cursorToX(in_block), line.y());
+    const int after = in_block + static_cast<int>(to - from);
+    int width = 0;
+    if (after <= line.textStart() + line.textLength()) {
+      width = qRound(BlockTop(block).x() + line.cursorToX(after)) - qRound(top.x());
+    } else {
+      const QFontMetrics metrics(memo->document()->defaultFont(), memo->viewport());
+      width = metrics.horizontalAdvance(text(static_cast<int>(from), static_cast<int>(to)));
+    }
+    const QRect rect(top.toPoint(), QSize(width, static_cast<int>(line.height())));
     return QRect(memo->viewport()->mapToGlobal(rect.topLeft()), rect.size());
   }
 
+  // The character whose box holds the point. Qt's cursorForPosition() gives the place between
+  // two characters nearest to it, which for a point on a glyph's right half is after the glyph;
+  // it still finds the block, and the line is the one at the point's height.
   int offsetAtPoint(const QPoint& point) const override {
-    const QPoint local = Memo()->viewport()->mapFromGlobal(point);
-    return static_cast<int>(Memo()->ExactOffsetOf(Memo()->cursorForPosition(local).position()));
+    const TMemo* memo = Memo();
+    const QPoint local = memo->viewport()->mapFromGlobal(point);
+    const int nearest = memo->cursorForPosition(local).position();
+    const QTextBlock block = memo->document()->findBlock(nearest);
+    const QTextLayout& layout = LaidOut(block);
+    const QPointF in_block = QPointF(local) - BlockTop(block);
+    for (int i = 0; i < layout.lineCount(); ++i) {
+      const QTextLine line = layout.lineAt(i);
+      if (in_block.y() < line.y() + line.height() || i + 1 == layout.lineCount()) {
+        const qreal x = in_block.x();
+        const int end = line.textStart() + line.textLength();
+        int on = line.xToCursor(x, QTextLine::CursorOnCharacter);
+        // Inside a ligature ("fi") Qt's hit test and its caret places share the glyph out
+        // differently: the character is the one between whose caret places the point lies, as
+        // its box says.
+        while (on > line.textStart() && line.cursorToX(on) > x)
+          --on;
+        while (on < end && line.cursorToX(on + 1) <= x)
+          ++on;
+        // Past the last character of a line that wraps is the next line's first one: a point
+        // there is still on this line.
+        const bool wraps =
+            i + 1 < layout.lineCount() || (block.next().isValid() && IsSoft(block.next()));
+        if (wraps && line.textLength() > 0) on = std::min(on, end - 1);
+        return static_cast<int>(memo->ExactOffsetOf(block.position() + on));
+      }
+    }
+    return static_cast<int>(memo->ExactOffsetOf(nearest));
   }
 
   void scrollToSubstring(int start, int end) override {
@@ -312,6 +348,19 @@ int ExactRemoved(TMemo* memo, qsizetype inserted, int shown) {
       std::max<qsizetype>(0, told.toLongLong() - memo->ExactLength() + inserted));
 }
 
+// The caret's exact offset when screen readers were last told of it, kept with the memo: a key
+// that passes a soft break moves Qt's cursor twice, to the end of one block and to the start of
+// the next, both one offset of the exact text, which a screen reader would read out twice.
+constexpr char kToldCaret[] = "quorvane_told_caret";
+
+// Whether the caret stands elsewhere than where screen readers were last told; remembers `at`.
+bool CaretMovedSinceTold(TMemo* memo, qsizetype at) {
+  const QVariant told = memo->property(kToldCaret);
+  if (told.isValid() && told.toLongLong() == at) return false;
+  memo->setProperty(kToldCaret, at);
+  return true;
+}
+
 // The exact text of what Qt says was inserted at document position `from`.
 QString InsertedExactText(const TMemo* memo, int from, const QString& inserted) {
   const int to =
@@ -327,7 +376,9 @@ void TellInExactOffsets(QAccessibleEvent* event) {
     switch (event->type()) {
       case QAccessible::TextCaretMoved: {
         auto* moved = static_cast<QAccessibleTextCursorEvent*>(event);
-        moved->setCursorPosition(static_cast<int>(memo->ExactOffsetOf(moved->cursorPosition())));
+        const qsizetype at = memo->ExactOffsetOf(moved->cursorPosition());
+        if (!CaretMovedSinceTold(memo, at)) return;
+        moved->setCursorPosition(static_cast<int>(at));
         break;
       }
       case QAccessible::TextSelectionChanged: {
@@ -374,6 +425,8 @@ void TellChange(TMemo* memo, QAccessibleEvent* event) {
     inserted = update->textInserted();
     shown_removed = static_cast<int>(update->textRemoved().size());
   }
+  // The text around the caret is new: its next move is told wherever it goes.
+  memo->setProperty(kToldCaret, QVariant());
   const QString exact_inserted = InsertedExactText(memo, from, inserted);
   const int removed = ExactRemoved(memo, exact_inserted.size(), shown_removed);
   const int at = static_cast<int>(memo->ExactOffsetOf(from));

@@ -258,7 +258,11 @@ class AccessibilityTest : public QObject {
     QTextCursor cursor = memo->textCursor();
     cursor.setPosition(1);
     QCOMPARE(w.left(), memo->viewport()->mapToGlobal(memo->cursorRect(cursor).topLeft()).x());
-    QCOMPARE(accessible->offsetAtPoint(w.center() - QPoint(w.width() / 4, 0)), 1);
+    // Points of the box find it, on its right half too, nearer the caret after it. (Its left
+    // pixel may hold the end of the glyph before: glyphs' edges fall between pixels.)
+    for (const int x : {w.left() + 1, w.center().x(), w.right()}) {
+      QCOMPARE(accessible->offsetAtPoint(QPoint(x, w.center().y())), 1);
+    }
     // The first character after a soft break starts a line at the left margin.
     memo->setTextCursor(QTextCursor(memo->document()->findBlock(SoftBreak() + 1)));
     memo->ensureCursorVisible();
