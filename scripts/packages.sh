@@ -15,9 +15,10 @@ PACKAGE_PACKAGES=(dpkg-dev file)
 # Test and benchmark libraries, windres to check the Windows resource script, clang with
 # libFuzzer for the fuzz targets, the checkers of the desktop entry, AppStream data and
 # package, weston, a Wayland compositor that runs without a screen, for the window under
-# Wayland, and the system's certificate bundle, counted as a real one.
+# Wayland, the system's certificate bundle, counted as a real one, and GNU time for the page
+# faults scripts/bench_files.sh reports.
 TEST_PACKAGES=(libgtest-dev libbenchmark-dev binutils-mingw-w64-x86-64 clang libclang-rt-14-dev
-  desktop-file-utils appstream lintian weston ca-certificates "${PACKAGE_PACKAGES[@]}")
+  desktop-file-utils appstream lintian weston ca-certificates time "${PACKAGE_PACKAGES[@]}")
 
 ensure_packages() {
   local missing=() package
