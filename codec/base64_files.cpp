@@ -95,37 +95,45 @@ std::size_t CutAfterLineFeed(std::span<const std::uint8_t> characters, std::size
 
 }  // namespace
 
-std::span<const std::uint8_t> Base64FileEncoder::Add(std::span<const std::uint8_t> bytes) {
-  output_.Clear();
-  output_.Reserve(EncodedLength(waiting_.size() + bytes.size(), format_.lines));
+void Base64FileEncoder::Add(std::span<const std::uint8_t> bytes, ByteStream& output) {
+  output.Reserve(output.Size() + EncodedLength(waiting_.size() + bytes.size(), format_.lines));
   if (!waiting_.empty()) {
     const std::size_t take = std::min(bytes.size(), kBytesPerLine - waiting_.size());
     waiting_.insert(waiting_.end(), bytes.begin(),
                     bytes.begin() + static_cast<std::ptrdiff_t>(take));
     bytes = bytes.subspan(take);
-    if (waiting_.size() < kBytesPerLine) return output_.Content();
-    Encode(waiting_);
+    if (waiting_.size() < kBytesPerLine) return;
+    Encode(waiting_, output);
     waiting_.clear();
   }
   const std::size_t whole = bytes.size() / kBytesPerLine * kBytesPerLine;
   for (std::size_t i = 0; i < whole; i += kEncodeChunkBytes) {
-    Encode(bytes.subspan(i, std::min(kEncodeChunkBytes, whole - i)));
+    Encode(bytes.subspan(i, std::min(kEncodeChunkBytes, whole - i)), output);
   }
   waiting_.assign(bytes.begin() + static_cast<std::ptrdiff_t>(whole), bytes.end());
+}
+
+void Base64FileEncoder::Finish(ByteStream& output) {
+  Encode(waiting_, output);
+  waiting_.clear();
+}
+
+std::span<const std::uint8_t> Base64FileEncoder::Add(std::span<const std::uint8_t> bytes) {
+  output_.Clear();
+  Add(bytes, output_);
   return output_.Content();
 }
 
 std::span<const std::uint8_t> Base64FileEncoder::Finish() {
   output_.Clear();
-  Encode(waiting_);
-  waiting_.clear();
+  Finish(output_);
   return output_.Content();
 }
 
-void Base64FileEncoder::Encode(std::span<const std::uint8_t> bytes) {
+void Base64FileEncoder::Encode(std::span<const std::uint8_t> bytes, ByteStream& output) {
   input_.Clear();
   input_.Append(bytes);
-  EncodeBase64Stream(input_, output_, format_);
+  EncodeBase64Stream(input_, output, format_);
 }
 
 void Base64BytesDecoder::Add(std::span<const std::uint8_t> characters, ByteStream& output) {
@@ -154,22 +162,31 @@ void Base64BytesDecoder::Decode(std::span<const std::uint8_t> characters, bool l
   DecodeBase64Stream(input_, output, alphabet_, last ? nullptr : &partial_group_);
 }
 
-bool Base64FileDecoder::Add(std::span<const std::uint8_t> characters) {
-  output_.Clear();
+bool Base64FileDecoder::Add(std::span<const std::uint8_t> characters, ByteStream& output) {
   if (MayHoldWrappers(characters)) return false;
   at_start_ = false;
   const std::size_t tail = std::min(characters.size(), kSeam);
   seam_.insert(seam_.end(), characters.end() - static_cast<std::ptrdiff_t>(tail), characters.end());
   seam_.erase(seam_.begin(),
               seam_.end() - static_cast<std::ptrdiff_t>(std::min(seam_.size(), kSeam)));
-  output_.Reserve(DecodedLengthBound(characters.size() + Base64BytesDecoder::kMostHeld));
-  decoder_.Add(characters, output_);
+  output.Reserve(output.Size() +
+                 DecodedLengthBound(characters.size() + Base64BytesDecoder::kMostHeld));
+  decoder_.Add(characters, output);
   return true;
+}
+
+void Base64FileDecoder::Finish(ByteStream& output) {
+  decoder_.Finish(output);
+}
+
+bool Base64FileDecoder::Add(std::span<const std::uint8_t> characters) {
+  output_.Clear();
+  return Add(characters, output_);
 }
 
 void Base64FileDecoder::Finish() {
   output_.Clear();
-  decoder_.Finish(output_);
+  Finish(output_);
 }
 
 bool Base64FileDecoder::MayHoldWrappers(std::span<const std::uint8_t> characters) const {

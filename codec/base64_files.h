@@ -23,14 +23,19 @@ namespace codec {
 class Base64FileEncoder {
  public:
   explicit Base64FileEncoder(const Base64Format& format) : format_(format) {}
-  // Any number of bytes; those that make no whole line yet wait for the next call. The text
-  // returned stays valid until the next call.
-  std::span<const std::uint8_t> Add(std::span<const std::uint8_t> bytes);
+  // Any number of bytes; those that make no whole line yet wait for the next call. Pieces of
+  // whole lines (multiples of kBytesPerLine) never wait. The text is appended to `output`: a
+  // writer's own buffer, so that it goes to the disk without another copy.
+  void Add(std::span<const std::uint8_t> bytes, ByteStream& output);
   // The text of the bytes still waiting; no more bytes may follow.
+  void Finish(ByteStream& output);
+  // The same into a buffer of the encoder's own; the text returned stays valid until the next
+  // call.
+  std::span<const std::uint8_t> Add(std::span<const std::uint8_t> bytes);
   std::span<const std::uint8_t> Finish();
 
  private:
-  void Encode(std::span<const std::uint8_t> bytes);
+  void Encode(std::span<const std::uint8_t> bytes, ByteStream& output);
 
   Base64Format format_;
   // Fewer than a line's bytes: the stream encoder starts its lines afresh at each call.
@@ -72,10 +77,13 @@ class Base64BytesDecoder {
 class Base64FileDecoder {
  public:
   explicit Base64FileDecoder(Base64Format::Alphabet alphabet) : decoder_(alphabet) {}
-  bool Add(std::span<const std::uint8_t> characters);
+  // Appends the piece's bytes to `output`, a writer's own buffer.
+  bool Add(std::span<const std::uint8_t> characters, ByteStream& output);
   // Decodes what the pieces left unfinished; no more pieces may follow.
+  void Finish(ByteStream& output);
+  // The same into a buffer of the decoder's own, which Decoded() shows until the next call.
+  bool Add(std::span<const std::uint8_t> characters);
   void Finish();
-  // The bytes of the last Add() or Finish().
   std::span<const std::uint8_t> Decoded() const { return output_.Content(); }
 
  private:

@@ -15,12 +15,13 @@ PACKAGE_PACKAGES=(dpkg-dev file)
 # Test and benchmark libraries, windres to check the Windows resource script, clang with
 # libFuzzer for the fuzz targets, the checkers of the desktop entry, AppStream data and
 # package, weston, a Wayland compositor that runs without a screen, for the window under
-# Wayland, the system's certificate bundle, counted as a real one, and what reads the memos as a
-# screen reader does: Xvfb, a session bus, the AT-SPI buses and registry, libatspi for Python,
-# and xdotool and xclip to type and paste.
+# Wayland, the system's certificate bundle, counted as a real one, what reads the memos as a
+# screen reader does (Xvfb, a session bus, the AT-SPI buses and registry, libatspi for Python,
+# and xdotool and xclip to type and paste), and GNU time for the page faults
+# scripts/bench_files.sh reports.
 TEST_PACKAGES=(libgtest-dev libbenchmark-dev binutils-mingw-w64-x86-64 clang libclang-rt-14-dev
   desktop-file-utils appstream lintian weston ca-certificates xvfb dbus-daemon at-spi2-core
-  python3-gi gir1.2-atspi-2.0 xdotool xclip "${PACKAGE_PACKAGES[@]}")
+  python3-gi gir1.2-atspi-2.0 xdotool xclip time "${PACKAGE_PACKAGES[@]}")
 
 ensure_packages() {
   local missing=() package

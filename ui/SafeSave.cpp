@@ -14,7 +14,6 @@ namespace {
 
 constexpr mode_t kOwnerOnly = 0600;
 constexpr mode_t kOthersBits = 077;
-constexpr std::size_t kWriteSlice = 256 * 1024;
 
 // The reason for a failure in the user's words. QSaveFile's own text is of no use here: it makes
 // further calls after the failing one and often ends with "Unknown error", so the failing call's
@@ -135,6 +134,7 @@ TSafeSave::TSafeSave(const QString& path, Readers readers)
     throw TSaveError(path_, ReasonFor(error_number, file_.error(), file_.errorString()));
   }
   direct_ = target.exists && IsSameFile(file_.handle(), target.status);
+  writeback_ = TWriteback(file_.handle());
   if (readers_ == Readers::OwnerOnly) RestrictToOwner(file_.handle());
 }
 
@@ -157,39 +157,32 @@ void TSafeSave::RestrictToOwner(int descriptor) {
 }
 
 void TSafeSave::Write(std::span<const std::uint8_t> bytes) {
+  Append(bytes);
+  writeback_.Written(written_);
+}
+
+void TSafeSave::Append(std::span<const std::uint8_t> bytes) {
   // Straight to the descriptor: QSaveFile's write path makes further calls after a failing write,
   // and its errno and error text are then no longer the failure's.
   while (!bytes.empty()) {
-    // In slices of a few hundred kilobytes: the page cache takes them at an even pace, where
-    // writes of megabytes at a time stall now and then while the disk catches up.
-    const ssize_t written =
-        ::write(file_.handle(), bytes.data(), std::min(bytes.size(), kWriteSlice));
+    const ssize_t written = ::write(file_.handle(), bytes.data(), bytes.size());
     if (written < 0 && errno == EINTR) continue;
     if (written < 0) Fail(errno);
     if (written == 0) Fail(EIO);
     bytes = bytes.subspan(static_cast<std::size_t>(written));
     written_ += written;
   }
-  StartWriteback();
 }
 
-void TSafeSave::StartWriteback() {
-#ifdef __linux__
-  // A large file goes to the disk as it is written rather than all at once in Commit()'s sync,
-  // which then has little left to wait for. Only a hint: what it says is left to the sync.
-  constexpr qint64 kStep = qint64{32} << 20;
-  if (written_ - written_back_ < kStep) return;
-  static_cast<void>(::sync_file_range(file_.handle(), written_back_, written_ - written_back_,
-                                      SYNC_FILE_RANGE_WRITE));
-  written_back_ = written_;
-#endif
+int TSafeSave::Descriptor() const {
+  return file_.handle();
 }
 
 void TSafeSave::Restart() {
   if (::ftruncate(file_.handle(), 0) != 0) Fail(errno);
   if (::lseek(file_.handle(), 0, SEEK_SET) != 0) Fail(errno);
   written_ = 0;
-  written_back_ = 0;
+  writeback_.Restart();
 }
 
 void TSafeSave::Commit() {

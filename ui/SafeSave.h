@@ -19,6 +19,8 @@
 #include <span>
 #include <stdexcept>
 
+#include "Writeback.h"
+
 // Why a file could not be saved. what() is Message() in UTF-8, so that the program's handler of
 // last resort shows the same text.
 class TSaveError : public std::runtime_error {
@@ -51,6 +53,11 @@ class TSafeSave {
 
   // Appends the bytes; on a failure, cancels and throws TSaveError.
   void Write(std::span<const std::uint8_t> bytes);
+  // The same, but leaves starting the disk's writing to the caller (Writeback.h, on a
+  // Descriptor() of its own), which then costs this thread nothing.
+  void Append(std::span<const std::uint8_t> bytes);
+  // The file's descriptor, open until the save is committed or cancelled.
+  int Descriptor() const;
   // Drops every byte written so far, for a writer that has to start again.
   void Restart();
   // Puts the file in place; on a failure, cancels and throws TSaveError.
@@ -71,7 +78,6 @@ class TSafeSave {
   [[noreturn]] void Fail(int error_number);
   void RestrictToOwner(int descriptor);
   void CheckOwnerOnlyAfterCommit();
-  void StartWriteback();
 
   QString path_;
   Readers readers_;
@@ -79,7 +85,6 @@ class TSafeSave {
   bool direct_ = false;
   bool finished_ = false;
   bool permissions_kept_ = true;
-  // Bytes written, and how many of them the disk was asked to take so far.
   qint64 written_ = 0;
-  qint64 written_back_ = 0;
+  TWriteback writeback_{-1};
 };

@@ -1,15 +1,23 @@
 #include "WriteBehind.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include "SafeSave.h"
 
 namespace {
 
-// Pieces waiting for the disk at most: enough that neither side waits for the other.
+// Pieces in flight at most, the one being filled among them: enough that neither side waits for
+// the other.
 constexpr std::size_t kInFlight = 4;
 
 }  // namespace
 
-WriteBehind::WriteBehind(TSafeSave& save) : save_(save), thread_([this] { Run(); }) {}
+WriteBehind::WriteBehind(TSafeSave& save)
+    : save_(save),
+      descriptor_(::fcntl(save.Descriptor(), F_DUPFD_CLOEXEC, 0)),
+      writeback_(descriptor_),
+      thread_([this] { Run(); }) {}
 
 WriteBehind::~WriteBehind() {
   {
@@ -18,30 +26,38 @@ WriteBehind::~WriteBehind() {
     changed_.notify_all();
   }
   thread_.join();
+  if (descriptor_ >= 0) ::close(descriptor_);
 }
 
-void WriteBehind::Write(std::span<const std::uint8_t> bytes) {
-  if (bytes.empty()) return;
-  std::vector<std::uint8_t> piece;
-  {
-    std::unique_lock lock(mutex_);
-    changed_.wait(lock, [this] { return pending_.size() < kInFlight || failure_; });
-    RethrowFailure();
-    if (!free_.empty()) {
-      piece = std::move(free_.back());
-      free_.pop_back();
-    }
-  }
-  // Copied outside the lock, into memory a written piece gave back.
-  piece.assign(bytes.begin(), bytes.end());
+codec::ByteStream WriteBehind::Buffer() {
+  // Without a descriptor of its own (none left), the sync at the end writes everything.
+  if (descriptor_ >= 0) writeback_.Written(written_.load(std::memory_order_relaxed));
+  std::unique_lock lock(mutex_);
+  changed_.wait(lock, [this] { return in_flight_ < kInFlight || failure_; });
+  RethrowFailure();
+  ++in_flight_;
+  if (free_.empty()) return {};
+  codec::ByteStream piece(std::move(free_.back()));
+  free_.pop_back();
+  piece.Clear();
+  return piece;
+}
+
+void WriteBehind::Write(codec::ByteStream piece) {
   std::lock_guard lock(mutex_);
-  pending_.push_back(std::move(piece));
+  if (piece.Size() == 0) {
+    free_.push_back(std::move(piece).TakeContent());
+    --in_flight_;
+  } else {
+    pending_.push_back(std::move(piece).TakeContent());
+  }
   changed_.notify_all();
+  RethrowFailure();
 }
 
 void WriteBehind::Flush() {
   std::unique_lock lock(mutex_);
-  changed_.wait(lock, [this] { return (pending_.empty() && !writing_) || failure_; });
+  changed_.wait(lock, [this] { return in_flight_ == 0 || failure_; });
   RethrowFailure();
 }
 
@@ -54,18 +70,18 @@ void WriteBehind::Run() {
   for (;;) {
     changed_.wait(lock, [this] { return !pending_.empty() || stopping_; });
     if (stopping_ || failure_) return;
-    std::vector<std::uint8_t> piece = std::move(pending_.front());
+    codec::Bytes piece = std::move(pending_.front());
     pending_.pop_front();
-    writing_ = true;
     lock.unlock();
     std::exception_ptr failure;
     try {
-      save_.Write(piece);
+      save_.Append(piece);
+      written_.fetch_add(static_cast<qint64>(piece.size()), std::memory_order_relaxed);
     } catch (...) {
       failure = std::current_exception();
     }
     lock.lock();
-    writing_ = false;
+    --in_flight_;
     failure_ = failure;
     free_.push_back(std::move(piece));
     changed_.notify_all();

@@ -1,16 +1,19 @@
 // Bytes written to a save on a thread of their own, while the caller reads and converts the next
 // ones: the disk and the codec work at the same time. A few pieces are in flight at most, so the
-// memory stays that of a few pieces.
+// memory stays that of a few pieces; their buffers go round, so no piece takes fresh memory.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <exception>
 #include <mutex>
-#include <span>
 #include <thread>
 #include <vector>
+
+#include "Writeback.h"
+#include "byte_stream.h"
 
 class TSafeSave;
 
@@ -22,9 +25,13 @@ class WriteBehind {
   WriteBehind(const WriteBehind&) = delete;
   WriteBehind& operator=(const WriteBehind&) = delete;
 
-  // Copies the bytes for writing; waits while all pieces are in flight. Throws what the writing
-  // threw.
-  void Write(std::span<const std::uint8_t> bytes);
+  // An empty buffer for the caller to fill and hand to Write(): the memory of a piece written
+  // already, when there is one, so that the codec writes straight into what goes to the disk.
+  // Waits while all pieces are in flight; throws what the writing threw. Starts the disk's
+  // writing of what the thread wrote so far, so that the thread only writes.
+  codec::ByteStream Buffer();
+  // Hands the bytes over for writing; throws what the writing threw.
+  void Write(codec::ByteStream piece);
   // Waits until everything is written; throws what the writing threw.
   void Flush();
 
@@ -33,11 +40,18 @@ class WriteBehind {
   void RethrowFailure();
 
   TSafeSave& save_;
+  // A descriptor of the save's file of its own, which stays open whatever the save does with its
+  // own, for the caller's thread to start the disk's writing on.
+  int descriptor_;
+  TWriteback writeback_;
+  std::atomic<qint64> written_ = 0;
   std::mutex mutex_;
   std::condition_variable changed_;
-  std::deque<std::vector<std::uint8_t>> pending_;
-  std::vector<std::vector<std::uint8_t>> free_;
-  bool writing_ = false;
+  std::deque<codec::Bytes> pending_;
+  std::vector<codec::Bytes> free_;
+  // Pieces handed out by Buffer() and not yet back through Write(), the ones pending and the one
+  // being written: never more than kInFlight.
+  std::size_t in_flight_ = 0;
   bool stopping_ = false;
   std::exception_ptr failure_;
   std::thread thread_;
