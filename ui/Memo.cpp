@@ -32,6 +32,13 @@ bool IsBackspace(const QKeyEvent* event) {
   return event->key() == Qt::Key_Backspace && !(event->modifiers() & ~Qt::ShiftModifier);
 }
 
+// The platform's Redo, and Ctrl+Y everywhere, as Windows has it: Linux desktops bind Redo to
+// Ctrl+Shift+Z alone.
+bool IsRedo(QKeyEvent* event) {
+  return event == QKeySequence::Redo ||
+         (event->key() == Qt::Key_Y && event->modifiers() == Qt::ControlModifier);
+}
+
 // Asks for `bytes` of memory and gives them back at once: if they can be had now, the edit that
 // follows will find them. The volatile keeps the compiler from leaving the request out.
 void ProbeMemory(double bytes) {
@@ -539,7 +546,12 @@ void TMemo::keyPressEvent(QKeyEvent* event) {
   }
   if (MoveOverSoftBreaks(event)) return;
   if ((event == QKeySequence::Undo && SwapReplaced(false)) ||
-      (event == QKeySequence::Redo && SwapReplaced(true))) {
+      (IsRedo(event) && SwapReplaced(true))) {
+    event->accept();
+    return;
+  }
+  if (IsRedo(event) && event != QKeySequence::Redo) {
+    if (!isReadOnly()) redo();
     event->accept();
     return;
   }

@@ -406,6 +406,12 @@ def check_swapped_text(encode, upper, lower, events):
     check(swapped_in == [("delete", 0, 3), ("insert", 0, length)], f"{LOWER}: told {swapped_in}")
     check(undone == [("delete", 0, length), ("insert", 0, 3)], f"{LOWER}: Ctrl+Z told {undone}")
     check(redone == swapped_in, f"{LOWER}: Ctrl+Shift+Z told {redone}")
+    # Ctrl+Y redoes too, as on Windows, though the desktop binds Redo to Ctrl+Shift+Z alone.
+    Keyboard.press("ctrl+z")
+    wait_for("Ctrl+Z to bring the old text back again", lambda: length_of(lower) == 3)
+    Keyboard.press("ctrl+y")
+    wait_for("Ctrl+Y to bring the result back", lambda: length_of(lower) == length)
+    events.take(LOWER)
     first_row = Atspi.Text.get_text(lower, 0, 78)
     check(first_row == base64.b64encode(prose(57).encode()).decode() + "\r\n",
           f"{LOWER}: the result reads {first_row!r}")
