@@ -27,7 +27,9 @@ std::size_t PieceEnd(std::u16string_view text, std::size_t begin, std::size_t pi
 std::u16string EncodeUtf8Base64Text(std::u16string_view text, const Base64Format& format,
                                     std::size_t piece_units) {
   std::u16string result;
-  result.reserve(EncodedLength(Utf8LengthBound(text), format.lines));
+  // Room for three bytes a unit, the most UTF-8 takes: a pass to count them would read the whole
+  // text once more, and room the result does not fill is only address space.
+  result.reserve(EncodedLength(3 * text.size(), format.lines));
   // Bytes written but not yet encoded. Only whole lines go to the encoder until the last piece,
   // so that its line breaks fall where one call would put them.
   Bytes pending;
