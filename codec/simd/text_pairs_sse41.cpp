@@ -35,11 +35,14 @@ SSE41_TARGET __m128i Within(__m128i v, std::uint8_t low, std::uint8_t high) {
 
 SSE41_TARGET std::size_t Sse41EncodePairs(const char16_t* in, std::size_t size,
                                           const DoubleBytePage& page, std::uint8_t* out) {
+  // Held apart from `page`, which the stores to `out` could otherwise be taken to change.
+  const std::uint16_t* const to_bytes = page.to_bytes;
   std::size_t i = 0;
   for (; i + kBlock <= size; i += kBlock) {
     std::uint16_t all = 0xFFFF;
+#pragma GCC unroll 8
     for (std::size_t k = 0; k < kBlock; ++k) {
-      const std::uint16_t code = page.to_bytes[in[i + k]];
+      const std::uint16_t code = to_bytes[in[i + k]];
       all &= code;
       // Lead first.
       const std::uint16_t bytes = __builtin_bswap16(code);
@@ -47,7 +50,7 @@ SSE41_TARGET std::size_t Sse41EncodePairs(const char16_t* in, std::size_t size,
     }
     if ((all & kPairBit) == 0) {
       std::size_t k = 0;
-      while (page.to_bytes[in[i + k]] & kPairBit)
+      while (to_bytes[in[i + k]] & kPairBit)
         ++k;
       return i + k;
     }
@@ -58,6 +61,7 @@ SSE41_TARGET std::size_t Sse41EncodePairs(const char16_t* in, std::size_t size,
 SSE41_TARGET std::size_t Sse41DecodePairs(const std::uint8_t* in, std::size_t size,
                                           const DoubleBytePage& page, char16_t* out) {
   const __m128i low_byte = _mm_set1_epi16(0xFF);
+  const char16_t* const units = page.pairs;
   std::size_t i = 0;
   for (; i + 2 * kBlock <= size; i += 2 * kBlock) {
     // Each 16-bit lane holds a lead byte in its low half and its trail in the high.
@@ -68,10 +72,11 @@ SSE41_TARGET std::size_t Sse41DecodePairs(const std::uint8_t* in, std::size_t si
     const __m128i no_trail = _mm_cmpeq_epi16(_mm_srli_epi16(words, 8), _mm_setzero_si128());
     const auto pairs =
         static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_andnot_si128(no_trail, is_lead)));
+#pragma GCC unroll 8
     for (std::size_t k = 0; k < kBlock; ++k) {
       std::uint16_t pair;
       std::memcpy(&pair, in + i + 2 * k, 2);
-      out[i / 2 + k] = page.pairs[__builtin_bswap16(pair)];
+      out[i / 2 + k] = units[__builtin_bswap16(pair)];
     }
     if (pairs != 0xFFFF) return i + (static_cast<std::size_t>(std::countr_one(pairs)) & ~1u);
   }
