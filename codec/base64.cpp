@@ -128,9 +128,35 @@ std::u16string DecodeUnwrapped(std::u16string_view text, const TextEncoding& enc
 
 }  // namespace
 
+namespace {
+
+// Text without wrappers, as most is, decoded with the look for them made a piece at a time beside
+// the decoding, so that the text is read from memory once; nothing when it may hold some.
+std::optional<std::u16string> DecodeIfUnwrapped(std::u16string_view text,
+                                                const TextEncoding& encoding,
+                                                Base64Format::Alphabet alphabet) {
+  switch (encoding.GetKind()) {
+    case TextEncoding::Kind::Utf8:
+      return DecodeUnwrappedUtf8Base64Text(text, alphabet);
+    case TextEncoding::Kind::CodePage:
+      return DecodeUnwrappedCodePageBase64Text(text, *encoding.GetCodePage(), alphabet);
+    default:
+      return std::nullopt;
+  }
+}
+
+}  // namespace
+
 std::u16string DecodeBase64Text(std::u16string_view text, const TextEncoding& encoding,
                                 const Base64Format& format, DecodeHints* hints) {
   if (format.per_line) return DecodeBase64Lines(text, encoding, format, hints);
+  // This gives what the whole route below gives text without wrappers when no hints are asked
+  // for; text with some starts again there.
+  if (hints == nullptr) {
+    if (std::optional<std::u16string> plain = DecodeIfUnwrapped(text, encoding, format.alphabet)) {
+      return std::move(*plain);
+    }
+  }
   // The hints cost a pass or two over the text and the bytes: only when they are asked for.
   DecodeHints seen;
   std::u16string storage;

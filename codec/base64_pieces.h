@@ -30,9 +30,14 @@ inline std::size_t Base64PieceEnd(std::u16string_view text, std::size_t begin,
 // Decodes `text` piece by piece, exactly as one call of DecodeBase64Stream on all of it would.
 // After each piece `take(output, last)` is called with the bytes decoded so far and not yet taken:
 // it takes what it can use and leaves the rest in `output`, in front of the next piece's bytes.
-template <class Take>
-void DecodeBase64InPieces(std::u16string_view text, Base64Format::Alphabet alphabet,
-                          std::size_t piece_units, Take take) {
+// Before each piece [begin, end) of `text` is read, `refuse(begin, end)` may stop the decoding;
+// the function then returns false.
+// A `refuse` for DecodeBase64InPieces that never stops it.
+inline constexpr auto kNoRefusal = [](std::size_t, std::size_t) { return false; };
+
+template <class Take, class Refuse>
+bool DecodeBase64InPieces(std::u16string_view text, Base64Format::Alphabet alphabet,
+                          std::size_t piece_units, Take take, Refuse refuse) {
   // Accepted characters that made no whole group yet, which go in front of the next piece.
   Bytes partial_group;
   Bytes narrow;
@@ -44,6 +49,7 @@ void DecodeBase64InPieces(std::u16string_view text, Base64Format::Alphabet alpha
   std::size_t i = 0;
   do {
     const std::size_t end = Base64PieceEnd(text, i, piece_units);
+    if (refuse(i, end)) return false;
     narrow.resize(end - i);
     NarrowBase64Text(text.substr(i, end - i), narrow.data());
     i = end;
@@ -54,6 +60,13 @@ void DecodeBase64InPieces(std::u16string_view text, Base64Format::Alphabet alpha
     DecodeBase64Stream(input, output, alphabet, last ? nullptr : &partial_group);
     take(output, last);
   } while (i < text.size());
+  return true;
+}
+
+template <class Take>
+void DecodeBase64InPieces(std::u16string_view text, Base64Format::Alphabet alphabet,
+                          std::size_t piece_units, Take take) {
+  DecodeBase64InPieces(text, alphabet, piece_units, take, kNoRefusal);
 }
 
 }  // namespace codec

@@ -195,12 +195,31 @@ std::string Base64Wrappers::ContentType() const {
   return {};
 }
 
+namespace {
+
+// A JSON document starts the text with a bracket.
+bool StartsJson(std::u16string_view text) {
+  const std::size_t start = text.find_first_not_of(u" \t\r\n");
+  return start != text.npos && (text[start] == u'{' || text[start] == u'[');
+}
+
+}  // namespace
+
 bool MayHoldWrappers(std::u16string_view text, bool at_start) {
   const Marks marks = FindMarks(text);
   if (marks.backslash || marks.pem_begin || marks.colon || marks.form) return true;
-  // A JSON document starts the text with a bracket.
-  const std::size_t start = text.find_first_not_of(u" \t\r\n");
-  return at_start && start != text.npos && (text[start] == u'{' || text[start] == u'[');
+  return at_start && StartsJson(text);
+}
+
+WrapperLookInPieces::WrapperLookInPieces(std::u16string_view text)
+    : text_(text), json_(StartsJson(text)) {}
+
+bool WrapperLookInPieces::MayHold(std::size_t begin, std::size_t end) const {
+  if (json_) return true;
+  // Each piece is looked at with the units before it that a PEM boundary across the cut would
+  // start in; every other mark is one unit, which one piece or the other holds.
+  const std::size_t from = begin - std::min(begin, kPemBegin.size() - 1);
+  return MayHoldWrappers(text_.substr(from, end - from), false);
 }
 
 std::u16string_view UnwrapBase64(std::u16string_view text, std::u16string& storage,

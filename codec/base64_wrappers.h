@@ -56,6 +56,20 @@ struct Base64Wrappers {
 // place a JSON document can start.
 bool MayHoldWrappers(std::u16string_view text, bool at_start = true);
 
+// MayHoldWrappers asked of a text a piece at a time, for a reading that goes through the text in
+// pieces and can look at each while it is in the cache: the pieces from the start say yes between
+// them exactly when MayHoldWrappers says so of the whole text.
+class WrapperLookInPieces {
+ public:
+  explicit WrapperLookInPieces(std::u16string_view text);
+  // Whether [begin, end) of the text may hold wrappers, the pieces before it having said no.
+  bool MayHold(std::size_t begin, std::size_t end) const;
+
+ private:
+  std::u16string_view text_;
+  bool json_;
+};
+
 // The Base64 text inside `text`: `text` itself when it has no wrapper, or a view into `storage`,
 // which holds the text with its wrappers read. `found` (when given) says what was read.
 std::u16string_view UnwrapBase64(std::u16string_view text, std::u16string& storage,

@@ -5,6 +5,7 @@
 #include "base64.h"
 #include "base64_pieces.h"
 #include "base64_stream.h"
+#include "base64_wrappers.h"
 
 namespace codec {
 
@@ -36,8 +37,13 @@ std::u16string EncodeCodePageBase64Text(std::u16string_view text, const CodePage
   return result;
 }
 
-std::u16string DecodeCodePageBase64Text(std::u16string_view text, const CodePage& code_page,
-                                        Base64Format::Alphabet alphabet, std::size_t piece_units) {
+namespace {
+
+template <class Refuse>
+std::optional<std::u16string> DecodeCodePagePieces(std::u16string_view text,
+                                                   const CodePage& code_page,
+                                                   Base64Format::Alphabet alphabet,
+                                                   std::size_t piece_units, Refuse refuse) {
   // No piece longer than the text, so that the buffers are never larger than it.
   piece_units = std::clamp<std::size_t>(piece_units, 1, std::max<std::size_t>(text.size(), 1));
   std::u16string result;
@@ -55,6 +61,7 @@ std::u16string DecodeCodePageBase64Text(std::u16string_view text, const CodePage
   std::size_t i = 0;
   do {
     const std::size_t end = Base64PieceEnd(text, i, piece_units);
+    if (refuse(i, end)) return std::nullopt;
     const std::u16string_view piece = text.substr(i, end - i);
     narrow.resize(piece.size() * code_page.MaxBytesPerUnit());
     narrow.resize(code_page.WriteAnsiBytes(piece, narrow.data()));
@@ -72,6 +79,23 @@ std::u16string DecodeCodePageBase64Text(std::u16string_view text, const CodePage
     if (read < bytes.size()) output.Append({&held, 1});
   } while (i < text.size());
   return result;
+}
+
+}  // namespace
+
+std::u16string DecodeCodePageBase64Text(std::u16string_view text, const CodePage& code_page,
+                                        Base64Format::Alphabet alphabet, std::size_t piece_units) {
+  return *DecodeCodePagePieces(text, code_page, alphabet, piece_units, kNoRefusal);
+}
+
+std::optional<std::u16string> DecodeUnwrappedCodePageBase64Text(std::u16string_view text,
+                                                                const CodePage& code_page,
+                                                                Base64Format::Alphabet alphabet,
+                                                                std::size_t piece_units) {
+  const WrapperLookInPieces look(text);
+  return DecodeCodePagePieces(
+      text, code_page, alphabet, piece_units,
+      [&](std::size_t begin, std::size_t end) { return look.MayHold(begin, end); });
 }
 
 }  // namespace codec

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -21,5 +22,10 @@ std::u16string EncodeCodePageBase64Text(std::u16string_view text, const CodePage
 std::u16string DecodeCodePageBase64Text(std::u16string_view text, const CodePage& code_page,
                                         Base64Format::Alphabet alphabet,
                                         std::size_t piece_units = kUtf8PieceUnits);
+// The same for text that holds no wrappers, looked for a piece at a time as
+// DecodeUnwrappedUtf8Base64Text does: nothing when the text may hold some.
+std::optional<std::u16string> DecodeUnwrappedCodePageBase64Text(
+    std::u16string_view text, const CodePage& code_page, Base64Format::Alphabet alphabet,
+    std::size_t piece_units = kUtf8PieceUnits);
 
 }  // namespace codec

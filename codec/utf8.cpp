@@ -254,21 +254,6 @@ std::size_t IncompleteUtf8Tail(std::span<const std::uint8_t> bytes) {
   return 0;
 }
 
-std::size_t Utf8LengthBound(std::u16string_view text) {
-  // A block of ASCII counts one byte a unit and any other block three: one OR over the block,
-  // which the compiler does in vector registers, instead of a count per unit.
-  constexpr std::size_t kBlock = 256;
-  std::size_t bound = 0;
-  std::size_t i = 0;
-  for (; i + kBlock <= text.size(); i += kBlock) {
-    char16_t beyond_ascii = 0;
-    for (std::size_t k = 0; k < kBlock; ++k)
-      beyond_ascii |= text[i + k] & 0xFF80;
-    bound += beyond_ascii == 0 ? kBlock : 3 * kBlock;
-  }
-  return bound + 3 * (text.size() - i);
-}
-
 // NarrowBase64Text is in simd/base64_utf16.cpp, beside its vector kernels.
 
 bool IsUtf8BeyondAscii(std::span<const std::uint8_t> bytes) {

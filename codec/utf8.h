@@ -35,9 +35,6 @@ void AppendUtf8Text(std::span<const std::uint8_t> bytes, std::u16string& text, C
 // How many bytes at the end of `bytes` start a sequence that bytes still to come could complete
 // (0 to 3). Everything before them reads the same whatever follows.
 std::size_t IncompleteUtf8Tail(std::span<const std::uint8_t> bytes);
-// No fewer bytes than the UTF-8 of `text` takes, and no more than three a unit: exact for ASCII
-// and for text of three-byte characters such as Chinese, generous for text that mixes them.
-std::size_t Utf8LengthBound(std::u16string_view text);
 
 // Base64 text as UTF-8 gives it to the decoder, a byte per unit: ASCII as it is, and 0x80 for
 // any other unit, since the decoder drops every byte beyond ASCII in any case. `out` has room for

@@ -6,6 +6,7 @@
 #include "base64.h"
 #include "base64_pieces.h"
 #include "base64_stream.h"
+#include "base64_wrappers.h"
 #include "utf8.h"
 
 namespace codec {
@@ -27,7 +28,9 @@ std::size_t PieceEnd(std::u16string_view text, std::size_t begin, std::size_t pi
 std::u16string EncodeUtf8Base64Text(std::u16string_view text, const Base64Format& format,
                                     std::size_t piece_units) {
   std::u16string result;
-  result.reserve(EncodedLength(Utf8LengthBound(text), format.lines));
+  // Room for three bytes a unit, the most UTF-8 takes: a pass to count them would read the whole
+  // text once more, and room the result does not fill is only address space.
+  result.reserve(EncodedLength(3 * text.size(), format.lines));
   // Bytes written but not yet encoded. Only whole lines go to the encoder until the last piece,
   // so that its line breaks fall where one call would put them.
   Bytes pending;
@@ -48,13 +51,18 @@ std::u16string EncodeUtf8Base64Text(std::u16string_view text, const Base64Format
   return result;
 }
 
-std::u16string DecodeUtf8Base64Text(std::u16string_view text, Base64Format::Alphabet alphabet,
-                                    std::size_t piece_units, ByteSample* sample) {
+namespace {
+
+template <class Refuse>
+std::optional<std::u16string> DecodeUtf8Pieces(std::u16string_view text,
+                                               Base64Format::Alphabet alphabet,
+                                               std::size_t piece_units, ByteSample* sample,
+                                               Refuse refuse) {
   std::u16string result;
   // Each decoded byte gives at most one unit.
   result.reserve(DecodedLengthBound(text.size()));
   // The first bytes of a character that a piece leaves unfinished stay in the output for the next.
-  DecodeBase64InPieces(text, alphabet, piece_units, [&](ByteStream& output, bool last) {
+  const auto take = [&](ByteStream& output, bool last) {
     const std::span<const std::uint8_t> bytes = output.Content();
     const std::size_t tail = last ? 0 : IncompleteUtf8Tail(bytes);
     const std::span<const std::uint8_t> whole = bytes.first(bytes.size() - tail);
@@ -64,8 +72,25 @@ std::u16string DecodeUtf8Base64Text(std::u16string_view text, Base64Format::Alph
     std::copy(whole.end(), bytes.end(), held.begin());
     output.Clear();
     output.Append({held.data(), tail});
-  });
+  };
+  if (!DecodeBase64InPieces(text, alphabet, piece_units, take, refuse)) return std::nullopt;
   return result;
+}
+
+}  // namespace
+
+std::u16string DecodeUtf8Base64Text(std::u16string_view text, Base64Format::Alphabet alphabet,
+                                    std::size_t piece_units, ByteSample* sample) {
+  return *DecodeUtf8Pieces(text, alphabet, piece_units, sample, kNoRefusal);
+}
+
+std::optional<std::u16string> DecodeUnwrappedUtf8Base64Text(std::u16string_view text,
+                                                            Base64Format::Alphabet alphabet,
+                                                            std::size_t piece_units) {
+  const WrapperLookInPieces look(text);
+  return DecodeUtf8Pieces(
+      text, alphabet, piece_units, nullptr,
+      [&](std::size_t begin, std::size_t end) { return look.MayHold(begin, end); });
 }
 
 }  // namespace codec

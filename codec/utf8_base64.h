@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -23,5 +24,11 @@ std::u16string EncodeUtf8Base64Text(std::u16string_view text, const Base64Format
 std::u16string DecodeUtf8Base64Text(std::u16string_view text, Base64Format::Alphabet alphabet,
                                     std::size_t piece_units = kUtf8PieceUnits,
                                     ByteSample* sample = nullptr);
+// The same for text that holds no wrappers, with the look for them (MayHoldWrappers in
+// base64_wrappers.h) made a piece at a time beside the decoding, so that the text is read from
+// memory once: nothing when the text may hold some.
+std::optional<std::u16string> DecodeUnwrappedUtf8Base64Text(
+    std::u16string_view text, Base64Format::Alphabet alphabet,
+    std::size_t piece_units = kUtf8PieceUnits);
 
 }  // namespace codec

@@ -1,15 +1,17 @@
 // Arbitrary UTF-16 and arbitrary bytes through the text conversions on every codec path the
 // processor offers: each must give exactly what the plain path gives, and the code pages' pieces
-// what the whole route gives.
+// what the whole route gives, with the look for wrappers made a piece at a time or not.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "ansi_text.h"
+#include "base64_wrappers.h"
 #include "code_page_base64.h"
 #include "simd/codec_path.h"
 #include "utf8.h"
+#include "utf8_base64.h"
 
 namespace {
 constexpr int kCodePages[] = {936, 932, 949, 950, 1252, 874};
@@ -42,6 +44,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       text, code_page, codec::Base64Format::Alphabet::Standard, std::u16string::npos);
   if (codec::DecodeCodePageBase64Text(text, code_page, codec::Base64Format::Alphabet::Standard,
                                       piece_units) != whole) {
+    std::abort();
+  }
+  // And with the look for wrappers a piece at a time, which refuses exactly what the whole look
+  // would.
+  const bool wrapped = codec::MayHoldWrappers(text);
+  const auto unwrapped = codec::DecodeUnwrappedCodePageBase64Text(
+      text, code_page, codec::Base64Format::Alphabet::Standard, piece_units);
+  if (unwrapped.has_value() == wrapped || (unwrapped && *unwrapped != whole)) std::abort();
+  const auto unwrapped_utf8 = codec::DecodeUnwrappedUtf8Base64Text(
+      text, codec::Base64Format::Alphabet::Standard, piece_units);
+  if (unwrapped_utf8.has_value() == wrapped ||
+      (unwrapped_utf8 &&
+       *unwrapped_utf8 != codec::DecodeUtf8Base64Text(text, codec::Base64Format::Alphabet::Standard,
+                                                      piece_units))) {
     std::abort();
   }
   return 0;

@@ -1,7 +1,7 @@
 // The SSE4.1 text kernels: ASCII packed and spread sixteen units at a time, and three-byte UTF-8
 // written and read eight characters at a time with byte shuffles, as Lemire and Keiser describe
 // for the common lengths ("Transcoding Billions of Unicode Characters per Second with SIMD",
-// 2021). Without gathers, double-byte pairs are left to the plain loop.
+// 2021). The double-byte kernels are in text_pairs_sse41.cpp.
 #include "text_kernels.h"
 
 #if defined(__x86_64__)
@@ -51,13 +51,6 @@ SSE41_TARGET std::size_t WidenAscii(const std::uint8_t* in, std::size_t size, ch
       return i + static_cast<std::size_t>(std::countr_zero(static_cast<unsigned>(beyond)));
   }
   return i;
-}
-
-std::size_t EncodeNoPairs(const char16_t*, std::size_t, const DoubleBytePage&, std::uint8_t*) {
-  return 0;
-}
-std::size_t DecodeNoPairs(const std::uint8_t*, std::size_t, const DoubleBytePage&, char16_t*) {
-  return 0;
 }
 
 }  // namespace
@@ -145,8 +138,8 @@ SSE41_TARGET std::size_t Sse41ReadUtf8Three(const std::uint8_t* in, std::size_t 
 }
 
 const TextKernels& Sse41TextKernels() {
-  static constexpr TextKernels kernels{NarrowAscii,   WidenAscii,          EncodeNoPairs,
-                                       DecodeNoPairs, Sse41WriteUtf8Three, Sse41ReadUtf8Three};
+  static constexpr TextKernels kernels{NarrowAscii,      WidenAscii,          Sse41EncodePairs,
+                                       Sse41DecodePairs, Sse41WriteUtf8Three, Sse41ReadUtf8Three};
   return kernels;
 }
 
