@@ -55,6 +55,9 @@ QStringList LocalFiles(const QMimeData* data) {
 }  // namespace
 
 TMemo::TMemo(QWidget* parent) : QPlainTextEdit(parent) {
+  reflow_slices_.setSingleShot(true);
+  reflow_slices_.setInterval(0);
+  connect(&reflow_slices_, &QTimer::timeout, this, &TMemo::FixSoftBreaksInSlice);
   InstallMemoAccessibility();
   LayOutAtMemoWidth(*document());
   Watch(*document());
@@ -363,6 +366,7 @@ void TMemo::Exchange(Replaced& other) {
   block_starts_stale_ = true;
   swapped_in_undo_steps_ = next.availableUndoSteps();
   TellTextSwapped(this, removed);
+  ScheduleSoftBreakFixes();
 }
 
 void TMemo::DropReplaced() {
@@ -612,6 +616,7 @@ void TMemo::resizeEvent(QResizeEvent* event) {
   if (event->size().width() != event->oldSize().width()) {
     stale_from_ = 0;
     if (replaced_) replaced_->stale_from = 0;
+    ScheduleSoftBreakFixes();
   }
   // Laid out first at the new width by layout_view_, so that Qt's editor finds nothing to do.
   LayOutAtMemoWidth(*document());
@@ -619,7 +624,11 @@ void TMemo::resizeEvent(QResizeEvent* event) {
 }
 
 bool TMemo::viewportEvent(QEvent* event) {
-  if (event->type() == QEvent::Paint) FixSoftBreaksInView();
+  if (event->type() == QEvent::Paint) {
+    FixSoftBreaksInView();
+    // After a command that held the memo read-only, say.
+    ScheduleSoftBreakFixes();
+  }
   return QPlainTextEdit::viewportEvent(event);
 }
 
