@@ -353,7 +353,10 @@ void TMemo::Exchange(Replaced& other) {
   // showing when that one is its own.
   shown->setParent(this);
   (void)other.document.release();
+  // The caret's width is kept in the document's layout: the one shown next gets the memo's.
+  const int caret_width = cursorWidth();
   setDocument(&next);
+  setCursorWidth(caret_width);
   other.document.reset(shown);
   Watch(next);
   setReadOnly(read_only);

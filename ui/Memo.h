@@ -61,7 +61,7 @@ inline constexpr qsizetype kLargeText = qsizetype{1} << 20;
 
 // A paint puts the soft breaks above the screen in place first when the first of them that may be
 // out of place is at most this many characters above it: laid out in a few tens of milliseconds.
-inline constexpr int kPaintReflowCharacters = 256 * 1024;
+inline constexpr int kPaintReflowCharacters = 128 * 1024;
 // How long one slice of idle time moves soft breaks for (FixSoftBreaksInSlice).
 inline constexpr int kReflowSliceMilliseconds = 8;
 
@@ -121,6 +121,9 @@ class TMemo : public QPlainTextEdit {
 
   // Whether the memo is moving soft breaks to where lines wrap: the text is not changing.
   bool MovingSoftBreaks() const { return moving_breaks_; }
+  // Whether every soft break stands where its line wraps; after a large replacement they are put
+  // in place in idle time.
+  bool SoftBreaksInPlace() const { return stale_from_ < 0; }
 
   // Where `block` is drawn in the viewport, for screen readers' character boxes.
   QRectF BlockBox(const QTextBlock& block) const {

@@ -5,10 +5,14 @@
 // found in place past the edit (prose wraps as before a few lines after an edit), or one past the
 // edit ends a block below the screen. The breaks further down, which an edit in a long line of hex
 // shifts every one of, are put in place when they are shown: before each paint the memo moves the
-// breaks from the first that may be out of place down to the end of the screen. Moving all of them
-// at once would lay out the rest of the paragraph at every keystroke, and a replacement's breaks
-// past its budget of laid-out cuts (MemoWrap.h) are put in place the same way. The moves are part
-// of the last edit, so one undo takes both back.
+// breaks from the first that may be out of place down to the end of the screen, when that first
+// one is near enough above it to be laid out in a few tens of milliseconds. Moving all of them at
+// once would lay out the rest of the paragraph at every keystroke. A replacement's breaks past its
+// budget of laid-out cuts (MemoWrap.h) are also put in place in slices of idle time from its
+// start, a few milliseconds at a time, so that a jump to the end finds them in place a second or
+// two after a 10 MB line came in; until then the screen shows the lines as they are, and a jump
+// right away answers at once. The moves are part of the last edit, so one undo takes both back; a
+// document with no history (a large replacement's) records none.
 #include <QAbstractTextDocumentLayout>
 #include <QDeadlineTimer>
 #include <QScrollBar>
@@ -148,11 +152,7 @@ void TMemo::FixSoftBreaksInSlice() {
   // Only in a document with no history: in one with edits, the moves would join the last edit and
   // keep Qt from making one undo step of a run of typed characters.
   if (stale_from_ < 0 || !MayMoveSoftBreaks() || document()->isUndoAvailable()) return;
-  QScrollBar& bar = *verticalScrollBar();
-  const bool at_end = bar.value() == bar.maximum();
   MoveStaleSoftBreaks(false, QDeadlineTimer(kReflowSliceMilliseconds));
-  // A view at the end (Ctrl+End) stays there as the lines above it are counted anew.
-  if (at_end) bar.setValue(bar.maximum());
   if (stale_from_ >= 0) reflow_slices_.start();
 }
 
@@ -164,6 +164,10 @@ void TMemo::ScheduleSoftBreakFixes() {
 void TMemo::MoveStaleSoftBreaks(bool to_screen_end, const QDeadlineTimer& deadline) {
   const WrapSettings settings = WrapSettingsOf(*this);
   if (settings.width <= 0) return;
+  // A caret shown at the end (after Ctrl+End) stays at the bottom of the screen, where a stock
+  // editor's Ctrl+End puts it, as the lines above it are counted anew.
+  const bool follow_caret = textCursor().atEnd() && viewport()->rect().intersects(cursorRect());
+  const int moved_from = stale_from_;
   QTextBlock block = document()->findBlock(stale_from_);
   if (block.previous().isValid() && EndsWithSoftBreak(block.previous())) block = block.previous();
   const int first_shown = firstVisibleBlock().position();
@@ -207,6 +211,10 @@ void TMemo::MoveStaleSoftBreaks(bool to_screen_end, const QDeadlineTimer& deadli
     document()->setModified(modified);
   }
   stale_from_ = block.isValid() ? block.position() : -1;
+  if (follow_caret && stale_from_ != moved_from) {
+    verticalScrollBar()->setValue(0);
+    ensureCursorVisible();
+  }
 }
 
 QTextBlock TMemo::MoveSoftBreak(const QTextBlock& block, int to) {
