@@ -375,6 +375,41 @@ void JumpToEnd(benchmark::State& state, const QString& line) {
     state.SkipWithError("the caret is not at the end");
 }
 
+// The same replacement, then the idle time until every soft break stands where its line wraps,
+// the event loop turning meanwhile: how soon a jump finds the end laid out as a stock editor's.
+void SettleLine(benchmark::State& state, const QString& line) {
+  Window& w = TheWindow();
+  const QString other = QStringLiteral("x") + line;
+  int round = 0;
+  long turns = 0;
+  Measure(
+      state, nullptr, line.size(),
+      [&] {
+        while (!w.memo1->SoftBreaksInPlace()) {
+          QCoreApplication::processEvents();
+          ++turns;
+        }
+      },
+      Rounds::Cold,
+      [&] {
+        w.memo1->SetExactText(round++ % 2 == 0 ? line : other);
+        Paint(w.memo1);
+      });
+  state.counters["turns"] = static_cast<double>(turns) / state.iterations();
+}
+
+void SettleBase64(benchmark::State& state) {
+  SettleLine(state, OneLineBase64().left(kTextLength));
+}
+
+void SettleHex(benchmark::State& state) {
+  SettleLine(state, HexParagraph());
+}
+
+void SettleProse(benchmark::State& state) {
+  SettleLine(state, ProseParagraph());
+}
+
 void JumpToEndOfBase64(benchmark::State& state) {
   JumpToEnd(state, OneLineBase64().left(kTextLength));
 }
@@ -779,6 +814,9 @@ int main(int argc, char** argv) {
   add("JumpToEnd/one-line-base64", JumpToEndOfBase64, 3);
   add("JumpToEnd/one-line-hex", JumpToEndOfHex, 3);
   add("JumpToEnd/one-line-prose", JumpToEndOfProse, 3);
+  add("Settle/one-line-base64", SettleBase64, 3);
+  add("Settle/one-line-hex", SettleHex, 3);
+  add("Settle/one-line-prose", SettleProse, 3);
   add(kRepeatedYardstick, RepeatedYardstick, 3);
   add("Repeated/encode-lined", EncodeLinedRepeated, 3);
   add(kFileYardstick, FileYardstick, 3);
