@@ -341,6 +341,87 @@ void KeystrokeInProse(benchmark::State& state) {
   TypeInParagraph(state, ProseParagraph());
 }
 
+// 10 million hex digits: one paragraph with no break opportunity, of another mix of widths.
+QString HexParagraph() {
+  QString text(kTextLength, Qt::Uninitialized);
+  std::uint32_t state = 7;
+  for (qsizetype i = 0; i < kTextLength; ++i) {
+    state = state * 1664525 + 1013904223;
+    text[i] = QLatin1Char("0123456789abcdef"[state >> 28]);
+  }
+  return text;
+}
+
+// A replacement of the memo's text with one long line, shown at its top as the memo opens it, then
+// Ctrl+End and the paint at the end: the jump a user makes right after 加密, 解密 or a paste.
+void JumpToEnd(benchmark::State& state, const QString& line) {
+  Window& w = TheWindow();
+  const QString other = QStringLiteral("x") + line;
+  int round = 0;
+  Measure(
+      state, nullptr, line.size(),
+      [&] {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_End, Qt::ControlModifier);
+        QCoreApplication::sendEvent(w.memo1, &press);
+        Paint(w.memo1);
+      },
+      Rounds::Cold,
+      [&] {
+        // Each round's text differs from the last, so that the memo takes it anew.
+        w.memo1->SetExactText(round++ % 2 == 0 ? line : other);
+        Paint(w.memo1);
+      });
+  if (w.memo1->textCursor().position() != w.memo1->document()->characterCount() - 1)
+    state.SkipWithError("the caret is not at the end");
+}
+
+// The same replacement, then the idle time until every soft break stands where its line wraps,
+// the event loop turning meanwhile: how soon a jump finds the end laid out as a stock editor's.
+void SettleLine(benchmark::State& state, const QString& line) {
+  Window& w = TheWindow();
+  const QString other = QStringLiteral("x") + line;
+  int round = 0;
+  long turns = 0;
+  Measure(
+      state, nullptr, line.size(),
+      [&] {
+        while (!w.memo1->SoftBreaksInPlace()) {
+          QCoreApplication::processEvents();
+          ++turns;
+        }
+      },
+      Rounds::Cold,
+      [&] {
+        w.memo1->SetExactText(round++ % 2 == 0 ? line : other);
+        Paint(w.memo1);
+      });
+  state.counters["turns"] = static_cast<double>(turns) / state.iterations();
+}
+
+void SettleBase64(benchmark::State& state) {
+  SettleLine(state, OneLineBase64().left(kTextLength));
+}
+
+void SettleHex(benchmark::State& state) {
+  SettleLine(state, HexParagraph());
+}
+
+void SettleProse(benchmark::State& state) {
+  SettleLine(state, ProseParagraph());
+}
+
+void JumpToEndOfBase64(benchmark::State& state) {
+  JumpToEnd(state, OneLineBase64().left(kTextLength));
+}
+
+void JumpToEndOfHex(benchmark::State& state) {
+  JumpToEnd(state, HexParagraph());
+}
+
+void JumpToEndOfProse(benchmark::State& state) {
+  JumpToEnd(state, ProseParagraph());
+}
+
 constexpr qsizetype kLargeFileBytes = 100'000'000;
 constexpr qsizetype kHugeFileBytes = 1'000'000'000;
 
@@ -730,6 +811,12 @@ int main(int argc, char** argv) {
   add("Decode/one-paragraph", DecodeParagraph, 3);
   add("Keystroke/one-paragraph", KeystrokeInParagraph, 20);
   add("Keystroke/one-paragraph-prose", KeystrokeInProse, 20);
+  add("JumpToEnd/one-line-base64", JumpToEndOfBase64, 3);
+  add("JumpToEnd/one-line-hex", JumpToEndOfHex, 3);
+  add("JumpToEnd/one-line-prose", JumpToEndOfProse, 3);
+  add("Settle/one-line-base64", SettleBase64, 3);
+  add("Settle/one-line-hex", SettleHex, 3);
+  add("Settle/one-line-prose", SettleProse, 3);
   add(kRepeatedYardstick, RepeatedYardstick, 3);
   add("Repeated/encode-lined", EncodeLinedRepeated, 3);
   add(kFileYardstick, FileYardstick, 3);

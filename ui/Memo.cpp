@@ -62,6 +62,9 @@ QStringList LocalFiles(const QMimeData* data) {
 }  // namespace
 
 TMemo::TMemo(QWidget* parent) : QPlainTextEdit(parent) {
+  reflow_slices_.setSingleShot(true);
+  reflow_slices_.setInterval(0);
+  connect(&reflow_slices_, &QTimer::timeout, this, &TMemo::FixSoftBreaksInSlice);
   InstallMemoAccessibility();
   LayOutAtMemoWidth(*document());
   Watch(*document());
@@ -357,7 +360,10 @@ void TMemo::Exchange(Replaced& other) {
   // showing when that one is its own.
   shown->setParent(this);
   (void)other.document.release();
+  // The caret's width is kept in the document's layout: the one shown next gets the memo's.
+  const int caret_width = cursorWidth();
   setDocument(&next);
+  setCursorWidth(caret_width);
   other.document.reset(shown);
   Watch(next);
   setReadOnly(read_only);
@@ -370,6 +376,7 @@ void TMemo::Exchange(Replaced& other) {
   block_starts_stale_ = true;
   swapped_in_undo_steps_ = next.availableUndoSteps();
   TellTextSwapped(this, removed);
+  ScheduleSoftBreakFixes();
 }
 
 void TMemo::DropReplaced() {
@@ -624,6 +631,7 @@ void TMemo::resizeEvent(QResizeEvent* event) {
   if (event->size().width() != event->oldSize().width()) {
     stale_from_ = 0;
     if (replaced_) replaced_->stale_from = 0;
+    ScheduleSoftBreakFixes();
   }
   // Laid out first at the new width by layout_view_, so that Qt's editor finds nothing to do.
   LayOutAtMemoWidth(*document());
@@ -631,7 +639,11 @@ void TMemo::resizeEvent(QResizeEvent* event) {
 }
 
 bool TMemo::viewportEvent(QEvent* event) {
-  if (event->type() == QEvent::Paint) FixSoftBreaksInView();
+  if (event->type() == QEvent::Paint) {
+    FixSoftBreaksInView();
+    // After a command that held the memo read-only, say.
+    ScheduleSoftBreakFixes();
+  }
   return QPlainTextEdit::viewportEvent(event);
 }
 

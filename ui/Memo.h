@@ -38,6 +38,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTimer>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -49,6 +50,7 @@
 #include "MemoLimits.h"
 #include "MemoText.h"
 
+class QDeadlineTimer;
 class QMenu;
 class PiecePipe;
 class TCommandRunner;
@@ -56,6 +58,12 @@ class TCommandRunner;
 // Old and new texts of a whole replacement that hold this many characters between them take the
 // bounded undo road.
 inline constexpr qsizetype kLargeText = qsizetype{1} << 20;
+
+// A paint puts the soft breaks above the screen in place first when the first of them that may be
+// out of place is at most this many characters above it: laid out in a few tens of milliseconds.
+inline constexpr int kPaintReflowCharacters = 128 * 1024;
+// How long one slice of idle time moves soft breaks for (FixSoftBreaksInSlice).
+inline constexpr int kReflowSliceMilliseconds = 8;
 
 class TMemo : public QPlainTextEdit {
   Q_OBJECT
@@ -113,6 +121,9 @@ class TMemo : public QPlainTextEdit {
 
   // Whether the memo is moving soft breaks to where lines wrap: the text is not changing.
   bool MovingSoftBreaks() const { return moving_breaks_; }
+  // Whether every soft break stands where its line wraps; after a large replacement they are put
+  // in place in idle time.
+  bool SoftBreaksInPlace() const { return stale_from_ < 0; }
 
   // Where `block` is drawn in the viewport, for screen readers' character boxes.
   QRectF BlockBox(const QTextBlock& block) const {
@@ -237,6 +248,18 @@ class TMemo : public QPlainTextEdit {
   // that what is painted is what a stock editor paints; breaks further down wait until they are
   // shown.
   void FixSoftBreaksInView();
+  // The same for the breaks from stale_from_ to the end, for a few milliseconds of idle time at a
+  // time, in a document with no history (a large replacement's), so that a jump far down finds
+  // them in place.
+  void FixSoftBreaksInSlice();
+  // Starts the slices above, unless they run already or every break is in place.
+  void ScheduleSoftBreakFixes();
+  // Moves each soft break from stale_from_ on to where its line wraps, down to the end of the
+  // screen or, `to_screen_end` false, of the document, until `deadline`; stale_from_ then says
+  // where the moves stopped.
+  void MoveStaleSoftBreaks(bool to_screen_end, const QDeadlineTimer& deadline);
+  // The document position at the end of the screen.
+  int ScreenEnd() const;
   // Whether the memo may move soft breaks now: the moves go into the last undo step (or into none,
   // in a document with no history yet), and would drop whatever is left to redo.
   bool MayMoveSoftBreaks() const;
@@ -265,6 +288,8 @@ class TMemo : public QPlainTextEdit {
   // edit added before it since.
   int stale_before_edit_ = -1;
   int shift_since_edit_ = 0;
+  // Runs FixSoftBreaksInSlice() once the events waiting are handled.
+  QTimer reflow_slices_;
   // Characters the memo has put into the document shown, which keeps every one of them for undo.
   qsizetype stored_characters_ = 0;
   // Qt's undo steps the document shown had when a swap showed it: a Redo that swaps finds it so.

@@ -5,11 +5,17 @@
 // found in place past the edit (prose wraps as before a few lines after an edit), or one past the
 // edit ends a block below the screen. The breaks further down, which an edit in a long line of hex
 // shifts every one of, are put in place when they are shown: before each paint the memo moves the
-// breaks from the first that may be out of place down to the end of the screen. Moving all of them
-// at once would lay out the rest of the paragraph at every keystroke, and a replacement's breaks
-// past its budget of laid-out cuts (MemoWrap.h) are put in place the same way. The moves are part
-// of the last edit, so one undo takes both back.
+// breaks from the first that may be out of place down to the end of the screen, when that first
+// one is near enough above it to be laid out in a few tens of milliseconds. Moving all of them at
+// once would lay out the rest of the paragraph at every keystroke. A replacement's breaks past its
+// budget of laid-out cuts (MemoWrap.h) are also put in place in slices of idle time from its
+// start, a few milliseconds at a time, so that a jump to the end finds them in place a second or
+// two after a 10 MB line came in; until then the screen shows the lines as they are, and a jump
+// right away answers at once. The moves are part of the last edit, so one undo takes both back; a
+// document with no history (a large replacement's) records none.
 #include <QAbstractTextDocumentLayout>
+#include <QDeadlineTimer>
+#include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -129,15 +135,48 @@ void TMemo::KeepSoftBreaksWrapped() {
   stale_from_ = stale == INT_MAX ? -1 : stale;
 }
 
+int TMemo::ScreenEnd() const {
+  return cursorForPosition(viewport()->rect().bottomRight()).position();
+}
+
 void TMemo::FixSoftBreaksInView() {
   if (stale_from_ < 0 || !MayMoveSoftBreaks()) return;
+  if (stale_from_ > ScreenEnd()) return;
+  // Far above the screen (a jump to the end of a long line that has just come in), the breaks are
+  // left to the slices of idle time; until they get here, the screen shows its lines as they are.
+  if (firstVisibleBlock().position() - stale_from_ > kPaintReflowCharacters) return;
+  MoveStaleSoftBreaks(true, QDeadlineTimer(QDeadlineTimer::Forever));
+}
+
+void TMemo::FixSoftBreaksInSlice() {
+  // Only in a document with no history: in one with edits, the moves would join the last edit and
+  // keep Qt from making one undo step of a run of typed characters.
+  if (stale_from_ < 0 || !MayMoveSoftBreaks() || document()->isUndoAvailable()) return;
+  MoveStaleSoftBreaks(false, QDeadlineTimer(kReflowSliceMilliseconds));
+  if (stale_from_ >= 0) reflow_slices_.start();
+}
+
+void TMemo::ScheduleSoftBreakFixes() {
+  if (stale_from_ >= 0 && !document()->isUndoAvailable() && !reflow_slices_.isActive())
+    reflow_slices_.start();
+}
+
+void TMemo::MoveStaleSoftBreaks(bool to_screen_end, const QDeadlineTimer& deadline) {
   const WrapSettings settings = WrapSettingsOf(*this);
   if (settings.width <= 0) return;
-  const int screen_end = cursorForPosition(viewport()->rect().bottomRight()).position();
-  if (stale_from_ > screen_end) return;
+  // A caret shown at the end (after Ctrl+End) stays at the bottom of the screen, where a stock
+  // editor's Ctrl+End puts it, as the lines above it are counted anew.
+  const bool follow_caret = textCursor().atEnd() && viewport()->rect().intersects(cursorRect());
+  const int moved_from = stale_from_;
   QTextBlock block = document()->findBlock(stale_from_);
   if (block.previous().isValid() && EndsWithSoftBreak(block.previous())) block = block.previous();
   const int first_shown = firstVisibleBlock().position();
+  const int screen_end = ScreenEnd();
+  // Laid out only to be put in place, a block off the screen does not keep its layout.
+  const auto keep_only_shown = [&](QTextBlock& laid_out) {
+    if (laid_out.position() < first_shown || laid_out.position() > screen_end)
+      laid_out.clearLayout();
+  };
   // A document with no history yet (a large replacement's) gets none: the moves are not an edit.
   const bool unrecorded = !document()->isUndoAvailable();
   const bool modified = document()->isModified();
@@ -146,24 +185,24 @@ void TMemo::FixSoftBreaksInView() {
   std::optional<HeldLayoutSignals> held;
   held.emplace(*document()->documentLayout());
   // Breaks moved above the screen change what it shows, and so where it ends.
-  for (int end = screen_end; block.isValid() && block.position() <= end;
-       end = std::max(end, cursorForPosition(viewport()->rect().bottomRight()).position())) {
+  for (int end = to_screen_end ? screen_end : INT_MAX; block.isValid() && block.position() <= end;
+       end = to_screen_end ? std::max(end, ScreenEnd()) : end) {
     if (!EndsWithSoftBreak(block)) {
       // The last block of a long paragraph is counted in lines, as a stock editor counts the whole
       // paragraph once any of it is shown, so that both scroll alike.
       if (block.previous().isValid() && EndsWithSoftBreak(block.previous())) {
         document()->documentLayout()->blockBoundingRect(block);
-        if (block.position() < first_shown) block.clearLayout();
+        keep_only_shown(block);
       }
       block = block.next();
-      continue;
+    } else {
+      const int at = block.position() + block.length() - 1;
+      const int wrap = WrapPointAfter(block, settings);
+      QTextBlock next = wrap == at ? block.next() : MoveSoftBreak(block, wrap);
+      if (next != block && block.isValid()) keep_only_shown(block);
+      block = next;
     }
-    const int at = block.position() + block.length() - 1;
-    const int wrap = WrapPointAfter(block, settings);
-    QTextBlock next = wrap == at ? block.next() : MoveSoftBreak(block, wrap);
-    // Laid out only to be put in place: the layout of a block above the screen is not kept.
-    if (next != block && block.isValid() && block.position() < first_shown) block.clearLayout();
-    block = next;
+    if (deadline.hasExpired()) break;
   }
   held.reset();
   moving_breaks_ = false;
@@ -172,6 +211,10 @@ void TMemo::FixSoftBreaksInView() {
     document()->setModified(modified);
   }
   stale_from_ = block.isValid() ? block.position() : -1;
+  if (follow_caret && stale_from_ != moved_from) {
+    verticalScrollBar()->setValue(0);
+    ensureCursorVisible();
+  }
 }
 
 QTextBlock TMemo::MoveSoftBreak(const QTextBlock& block, int to) {

@@ -8,7 +8,8 @@
 // a millisecond for each display block. So the cuts of a replacement are placed this way for its
 // first kExactCutCharacters characters, what a user scrolls through first, and beyond that by
 // SoftCut(), which costs nothing: a 10 MB paragraph is taken as fast as before. The memo moves
-// those further breaks where their lines wrap as they come into view (MemoReflow.cpp).
+// those further breaks where their lines wrap in idle time and as they come into view
+// (MemoReflow.cpp).
 //
 // The places depend on the memo's width. The window never changes it (FormSize.h keeps the form's
 // controls where they are even when maximised); a memo resized anyway puts its breaks in place

@@ -107,6 +107,16 @@ std::unique_ptr<QPlainTextEdit> StockLike(const TMemo* memo) {
   return stock;
 }
 
+// The same, shown, with the memo's and its carets drawn in no pixels, for their pixels to be
+// compared; none when it can't be shown.
+std::unique_ptr<QPlainTextEdit> StockToCompare(TMemo* memo) {
+  std::unique_ptr<QPlainTextEdit> stock = StockLike(memo);
+  if (!QTest::qWaitForWindowExposed(stock.get())) return nullptr;
+  for (QPlainTextEdit* edit : {static_cast<QPlainTextEdit*>(memo), stock.get()})
+    edit->setCursorWidth(0);
+  return stock;
+}
+
 // Where the stock editor's lines start, for a text with no line breaks but LF.
 QList<qsizetype> StockLineStarts(QPlainTextEdit& stock, const QString& text) {
   stock.setPlainText(text);
@@ -596,10 +606,8 @@ class MemoTest : public QObject {
     QFETCH(bool, edited);
     Open(TForm1::CodecConverters());
     TMemo* memo = Memo("Memo1");
-    const std::unique_ptr<QPlainTextEdit> stock = StockLike(memo);
-    QVERIFY(QTest::qWaitForWindowExposed(stock.get()));
-    for (QPlainTextEdit* edit : {static_cast<QPlainTextEdit*>(memo), stock.get()})
-      edit->setCursorWidth(0);
+    const std::unique_ptr<QPlainTextEdit> stock = StockToCompare(memo);
+    QVERIFY(stock);
     // `lines` lines of 10 000 characters in one paragraph, the first one again after a line break.
     QString text;
     for (int line = 0; line < lines; ++line)
@@ -648,6 +656,56 @@ class MemoTest : public QObject {
       const QImage expected = stock->viewport()->grab().toImage();
       QVERIFY2(shown == expected, where);
     }
+  }
+
+  // Ctrl+End right after a long line comes in answers at once, its soft breaks put in place in
+  // idle time; once they are, the end shows what a stock editor shows there, also after the text
+  // was replaced again and the replacement undone while they were being put in place.
+  void aJumpToTheEndShowsWhatAStockEditorShows_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("undone");
+    for (const char* kind : {"prose", "hex", "base64"}) {
+      const QString name = QString::fromLatin1(kind);
+      QTest::newRow(kind) << name << false;
+      QTest::newRow(qPrintable(name + QStringLiteral(" replaced and undone"))) << name << true;
+    }
+  }
+  void aJumpToTheEndShowsWhatAStockEditorShows() {
+    QFETCH(QString, kind);
+    QFETCH(bool, undone);
+    Open(TForm1::CodecConverters());
+    TMemo* memo = Memo("Memo1");
+    const std::unique_ptr<QPlainTextEdit> stock = StockToCompare(memo);
+    QVERIFY(stock);
+    // A line of 300 000 characters replaces a text of 800 000, so that between them they take the
+    // road of a large replacement; most of its soft breaks are placed without a layout.
+    QString text;
+    for (int part = 0; part < 30; ++part)
+      text += LongLine(kind).mid(part % 5);
+    const QString filler = LongLine(QStringLiteral("prose")).repeated(80);
+    memo->SetExactText(filler);
+    memo->SetExactText(text);
+    QApplication::processEvents();
+    if (undone) {
+      memo->SetExactText(filler + text.mid(3));
+      QApplication::processEvents();
+      QTest::keyClick(memo, Qt::Key_Z, Qt::ControlModifier);
+      QCOMPARE(memo->ExactText(), text);
+    }
+    QVERIFY(!memo->SoftBreaksInPlace());
+    QTest::keyClick(memo, Qt::Key_End, Qt::ControlModifier);
+    QApplication::processEvents();
+    QVERIFY(memo->textCursor().atEnd());
+    QTRY_VERIFY_WITH_TIMEOUT(memo->SoftBreaksInPlace(), 60000);
+    QApplication::processEvents();
+    stock->setPlainText(text);
+    QApplication::processEvents();
+    QTest::keyClick(stock.get(), Qt::Key_End, Qt::ControlModifier);
+    QApplication::processEvents();
+    QCOMPARE(memo->verticalScrollBar()->maximum(), stock->verticalScrollBar()->maximum());
+    QCOMPARE(memo->verticalScrollBar()->value(), stock->verticalScrollBar()->value());
+    QVERIFY(memo->viewport()->grab().toImage() == stock->viewport()->grab().toImage());
+    QCOMPARE(memo->ExactText(), text);
   }
 
   // Random edits anywhere, soft breaks included, against what each edit must do to the text.
