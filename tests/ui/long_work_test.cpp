@@ -2,6 +2,7 @@
 // kept with a question instead of a crash, progress and cancel that leave the memos and the target
 // file exactly as they were, a window that answers and closes while a command runs, and file to
 // file conversion byte for byte. Runs offscreen on the Chinese system code page.
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <QAction>
 #include <QClipboard>
@@ -14,6 +15,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <csignal>
 #include <memory>
 
 #include "Application.h"
@@ -356,7 +358,11 @@ class LongWorkTest : public WindowFixture {
   void fileConversionsAreByteForByte_data() { AddFormatRows(); }
   void fileConversionsAreByteForByte() {
     const codec::Base64Format format = ChooseRowFormat();
-    for (const QByteArray& bytes : {QByteArray(), QByteArray("\0", 1), RandomBytes(3'000'017)}) {
+    // The conversion reads 933 888 bytes (16 384 lines) at a time: a piece short of one, one
+    // whole, one and a byte, and a couple of pieces and a byte.
+    for (const QByteArray& bytes :
+         {QByteArray(), QByteArray("\0", 1), RandomBytes(933'887), RandomBytes(933'888),
+          RandomBytes(933'889), RandomBytes(2 * 933'888 + 1), RandomBytes(3'000'017)}) {
       Write(Path(QStringLiteral("in.bin")), bytes);
       const Dialogs encoded =
           RunWithFileDialogs([&] { Action(QStringLiteral("加密文件并另存为…"))->trigger(); },
@@ -374,6 +380,32 @@ class LongWorkTest : public WindowFixture {
       for (const char* name : {"in.b64", "out.bin"})
         QVERIFY(QFile::remove(Path(name)));
     }
+  }
+
+  // A conversion whose text runs over the file size limit a few pieces in, on the thread that
+  // writes, fails as a full disk would: the old file stays whole, no temporary file is left, and
+  // the system's reason is named.
+  void aConversionFailingPartWayLeavesTheOldFile() {
+    Write(Path(QStringLiteral("in.bin")), RandomBytes(3 * 933'888 + 5));
+    const QString target = Path(QStringLiteral("out.b64"));
+    Write(target, "old contents");
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit old_limit{};
+    getrlimit(RLIMIT_FSIZE, &old_limit);
+    rlimit limit = old_limit;
+    limit.rlim_cur = 2 * 1024 * 1024 + 100;
+    setrlimit(RLIMIT_FSIZE, &limit);
+    const Dialogs encoded =
+        RunWithFileDialogs([&] { Action(QStringLiteral("加密文件并另存为…"))->trigger(); },
+                           {Path(QStringLiteral("in.bin")), target});
+    setrlimit(RLIMIT_FSIZE, &old_limit);
+    QVERIFY(!encoded.boxes.isEmpty());
+    QCOMPARE(encoded.boxes.back().text,
+             QStringLiteral("无法保存文件“out.b64”：文件超过了允许的最大大小"));
+    QCOMPARE(Contents(target), QByteArray("old contents"));
+    QCOMPARE(QDir(folder->path()).entryList(QDir::Files),
+             (QStringList{QStringLiteral("in.bin"), QStringLiteral("out.b64")}));
+    QCOMPARE(Memo("Memo2")->ExactText(), QString());
   }
 
   // PEM in, DER out, named by its label; a private key is readable by its owner only, through
