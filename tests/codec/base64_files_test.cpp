@@ -306,6 +306,32 @@ TEST(Base64Files, PiecesComeOutAsTheyGoIn) {
   }
 }
 
+// The calls that append to a caller's stream, a writer's buffer, keep what it held and add what
+// the calls into the coder's own buffer give, in pieces around the size a file is read in
+// (16 384 lines: 933 888 bytes, or 1 277 952 characters of their text).
+TEST(Base64Files, AppendToTheCallersStreamAfterWhatItHolds) {
+  const std::string bytes = RandomBytes(2 * 933'888 + 1, 8);
+  const std::string text = ReferenceEncode(bytes);
+  for (const std::size_t size : {933'887, 933'888, 933'889}) {
+    SCOPED_TRACE(size);
+    Base64FileEncoder encoder({});
+    ByteStream encoded;
+    encoded.Append(AsBytes("held"));
+    for (const std::string_view piece : Cut(bytes, {"", {size}}))
+      encoder.Add(AsBytes(piece), encoded);
+    encoder.Finish(encoded);
+    EXPECT_EQ(ToString(encoded.Content()), "held" + text);
+
+    Base64FileDecoder decoder(Alphabet::Standard);
+    ByteStream decoded;
+    decoded.Append(AsBytes("held"));
+    for (const std::string_view piece : Cut(text, {"", {size + 1'277'952 - 933'888}}))
+      ASSERT_TRUE(decoder.Add(AsBytes(piece), decoded));
+    decoder.Finish(decoded);
+    EXPECT_EQ(ToString(decoded.Content()), "held" + bytes);
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Table, FileSplits, ::testing::ValuesIn(kSplits),
                          [](const ::testing::TestParamInfo<Split>& info) {
                            return info.param.name;
