@@ -156,21 +156,27 @@ void DecodeTextPieces(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size() * 2));
 }
 
-// A file to its Base64 text and a Base64 text file back, in the 1 MiB pieces a file is read in, all
-// but the disk. Each counts the bytes it reads: the file's for encoding, the Base64 text's for
-// decoding, as the stream cases do.
-constexpr std::size_t kFilePiece = 1 << 20;
+// A file to its Base64 text and a Base64 text file back, in the pieces the window's file commands
+// read (16 384 lines: 933 888 bytes, or 1 277 952 characters of text), into a buffer that goes
+// round as a writer's does, all but the disk. Each counts the bytes it reads: the file's for
+// encoding, the Base64 text's for decoding, as the stream cases do.
+constexpr std::size_t kFileBytePiece = 16384 * codec::kBytesPerLine;
+constexpr std::size_t kFileTextPiece = 16384 * (codec::kLineLength + 2);
 
 void FileEncode(benchmark::State& state) {
   const codec::Bytes& bytes = RandomBytes();
   const std::span<const std::uint8_t> file(bytes);
+  codec::ByteStream text;
   for (auto _ : state) {
     codec::Base64FileEncoder encoder({});
-    for (std::size_t i = 0; i < file.size(); i += kFilePiece) {
-      benchmark::DoNotOptimize(
-          encoder.Add(file.subspan(i, std::min(kFilePiece, file.size() - i))).data());
+    for (std::size_t i = 0; i < file.size(); i += kFileBytePiece) {
+      text.Clear();
+      encoder.Add(file.subspan(i, std::min(kFileBytePiece, file.size() - i)), text);
+      benchmark::DoNotOptimize(text.Content().data());
     }
-    benchmark::DoNotOptimize(encoder.Finish().data());
+    text.Clear();
+    encoder.Finish(text);
+    benchmark::DoNotOptimize(text.Content().data());
   }
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(file.size()));
 }
@@ -178,17 +184,20 @@ void FileEncode(benchmark::State& state) {
 void FileDecode(benchmark::State& state) {
   const codec::Bytes text = EncodedBytes(false);
   const std::span<const std::uint8_t> file(text);
+  codec::ByteStream bytes;
   for (auto _ : state) {
     codec::Base64FileDecoder decoder(codec::Base64Format::Alphabet::Standard);
-    for (std::size_t i = 0; i < file.size(); i += kFilePiece) {
-      if (!decoder.Add(file.subspan(i, std::min(kFilePiece, file.size() - i)))) {
+    for (std::size_t i = 0; i < file.size(); i += kFileTextPiece) {
+      bytes.Clear();
+      if (!decoder.Add(file.subspan(i, std::min(kFileTextPiece, file.size() - i)), bytes)) {
         state.SkipWithError("a piece was refused");
         return;
       }
-      benchmark::DoNotOptimize(decoder.Decoded().data());
+      benchmark::DoNotOptimize(bytes.Content().data());
     }
-    decoder.Finish();
-    benchmark::DoNotOptimize(decoder.Decoded().data());
+    bytes.Clear();
+    decoder.Finish(bytes);
+    benchmark::DoNotOptimize(bytes.Content().data());
   }
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(file.size()));
 }
