@@ -23,6 +23,15 @@ TEST_PACKAGES=(libgtest-dev libbenchmark-dev binutils-mingw-w64-x86-64 clang lib
   desktop-file-utils appstream lintian weston ca-certificates xvfb dbus-daemon at-spi2-core
   python3-gi gir1.2-atspi-2.0 xdotool xclip time "${PACKAGE_PACKAGES[@]}")
 
+# The codec tests on arm64 (scripts/test_arm64.sh): the cross compiler, qemu's user-mode emulator,
+# and the arm64 builds of the codec's libraries, from Debian's multiarch packages.
+ARM64_PACKAGES=(g++-aarch64-linux-gnu qemu-user libicu-dev:arm64 zlib1g-dev:arm64
+  libgtest-dev:arm64)
+
+as_root() {
+  if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
+}
+
 ensure_packages() {
   local missing=() package
   for package in "$@"; do
@@ -31,12 +40,16 @@ ensure_packages() {
     fi
   done
   [ ${#missing[@]} -eq 0 ] && return 0
-  local as_root=()
-  [ "$(id -u)" -eq 0 ] || as_root=(sudo)
   echo "Installing: ${missing[*]}"
-  "${as_root[@]}" apt-get update
-  DEBIAN_FRONTEND=noninteractive "${as_root[@]}" apt-get install -y --no-install-recommends \
+  as_root apt-get update
+  as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends \
     "${missing[@]}"
+}
+
+# Lets apt install another architecture's packages (name:arch); ensure_packages then updates the
+# package lists, as the packages it is asked for are missing.
+ensure_architecture() {
+  dpkg --print-foreign-architectures | grep -qx "$1" || as_root dpkg --add-architecture "$1"
 }
 
 configure_build() {

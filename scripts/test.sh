@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test: the codec, window and package
-# tests, the codec tests again under AddressSanitizer and UndefinedBehaviorSanitizer, and each
-# fuzz target for a short while.
+# tests, the codec tests again under AddressSanitizer and UndefinedBehaviorSanitizer and on arm64
+# under qemu, and each fuzz target for a short while.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/packages.sh
@@ -17,6 +17,9 @@ cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUORVANE_WERROR
   -DQUORVANE_BUILD_APP=OFF -DQUORVANE_BUILD_BENCH=OFF -DQUORVANE_SANITIZE=ON
 cmake --build build-sanitize
 ctest --test-dir build-sanitize --output-on-failure -j2
+
+echo "== codec tests on arm64 under qemu"
+bash scripts/test_arm64.sh
 
 echo "== fuzzing each target for ${FUZZ_SECONDS:=30} s"
 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \

@@ -36,9 +36,11 @@ const Base64Kernels& KernelsFor(CodecPath path) {
       return Avx2Kernels();
     case CodecPath::Avx512Vbmi:
       return Avx512VbmiKernels();
+#elif defined(__aarch64__)
+    case CodecPath::Neon:
+      return NeonKernels();
 #endif
     default:
-      // NEON has no kernels of its own yet: on arm64 the plain loops do the work.
       return kPlainKernels;
   }
 }

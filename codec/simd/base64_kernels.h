@@ -53,5 +53,6 @@ const Base64Kernels& KernelsFor(CodecPath path);
 const Base64Kernels& Sse41Kernels();
 const Base64Kernels& Avx2Kernels();
 const Base64Kernels& Avx512VbmiKernels();
+const Base64Kernels& NeonKernels();
 
 }  // namespace codec::simd

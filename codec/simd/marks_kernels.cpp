@@ -21,6 +21,9 @@ const MarksKernels& MarksKernelsFor(CodecPath path) {
       return Avx2MarksKernels();
     case CodecPath::Avx512Vbmi:
       return Avx512MarksKernels();
+#elif defined(__aarch64__)
+    case CodecPath::Neon:
+      return NeonMarksKernels();
 #endif
     default:
       return kPlainKernels;

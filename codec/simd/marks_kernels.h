@@ -43,5 +43,6 @@ const MarksKernels& MarksKernelsFor(CodecPath path);
 const MarksKernels& Sse41MarksKernels();
 const MarksKernels& Avx2MarksKernels();
 const MarksKernels& Avx512MarksKernels();
+const MarksKernels& NeonMarksKernels();
 
 }  // namespace codec::simd

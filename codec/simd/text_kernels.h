@@ -56,9 +56,17 @@ struct TextKernels {
 // The kernels of a path this processor offers.
 const TextKernels& TextKernelsFor(CodecPath path);
 
+// The double-byte kernels of the plain path, and of the paths that have no gathers to look pairs
+// up with: they take nothing.
+std::size_t PairsNotEncoded(const char16_t* in, std::size_t size, const DoubleBytePage& page,
+                            std::uint8_t* out);
+std::size_t PairsNotDecoded(const std::uint8_t* in, std::size_t size, const DoubleBytePage& page,
+                            char16_t* out);
+
 // One table per instruction set, each in its own file compiled for that set alone.
 const TextKernels& Sse41TextKernels();
 const TextKernels& Avx2TextKernels();
 const TextKernels& Avx512VbmiTextKernels();
+const TextKernels& NeonTextKernels();
 
 }  // namespace codec::simd

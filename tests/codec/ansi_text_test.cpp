@@ -104,12 +104,10 @@ TEST_P(EveryCodePage, AsciiIsOneForOne) {
   const CodePage& code_page = CodePage::Get(GetParam());
   std::string ascii;
   std::u16string text;
-  for (char c = 0; c >= 0 && c < 0x7F; ++c) {
-    ascii += c;
+  for (int c = 0; c <= 0x7F; ++c) {
+    ascii += static_cast<char>(c);
     text += static_cast<char16_t>(c);
   }
-  ascii += '\x7F';
-  text += u'\x7F';
   EXPECT_EQ(ToString(code_page.TextToAnsiBytes(text)), ascii);
   EXPECT_EQ(code_page.AnsiBytesToText(ToBytes(ascii)), text);
 }

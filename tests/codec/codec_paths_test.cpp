@@ -8,6 +8,7 @@
 
 #include "base64.h"
 #include "base64_stream.h"
+#include "simd/base64_kernels.h"
 #include "simd/base64_utf16.h"
 #include "simd/codec_path.h"
 #include "test_support.h"
@@ -230,6 +231,36 @@ TEST(CodecPathsTest, NarrowingGivesThePlainBytes) {
       NarrowBase64Text(text, vector.data(), path);
       ASSERT_EQ(vector, plain) << n;
     }
+  }
+}
+
+// A path whose kernels took nothing would give the plain text and bytes too, only slowly: each
+// vector kernel takes a long clean run but for its last blocks.
+TEST(CodecPathsTest, KernelsTakeLongCleanRunsAlmostWhole) {
+  constexpr std::size_t kLines = 40;
+  const std::string bytes = RandomBytes(kLines * kBytesPerLine, 12);
+  const auto* in = reinterpret_cast<const std::uint8_t*>(bytes.data());
+  const std::size_t groups = bytes.size() / 3;
+  const std::string text = Encode(bytes, kFormats[0], CodecPath::Scalar);
+  const std::u16string units = Widen(text);
+  std::vector<std::uint8_t> out(2 * text.size() + simd::kKernelSlack);
+  std::u16string out16(out.size(), u'\0');
+  for (const CodecPath path : VectorPaths()) {
+    SCOPED_TRACE(CodecPathName(path));
+    const simd::Base64Kernels& kernels = simd::KernelsFor(path);
+    for (const Alphabet alphabet : {Alphabet::Standard, Alphabet::UrlSafe}) {
+      EXPECT_GE(kernels.encode_lines(in, kLines, bytes.size(), out.data(), alphabet), kLines - 1);
+      EXPECT_GE(kernels.encode_lines16(in, kLines, bytes.size(), out16.data(), alphabet),
+                kLines - 1);
+      EXPECT_GE(kernels.encode_groups(in, groups, bytes.size(), out.data(), alphabet), groups - 32);
+      EXPECT_GE(kernels.encode_groups16(in, groups, bytes.size(), out16.data(), alphabet),
+                groups - 32);
+    }
+    std::size_t written = 0;
+    EXPECT_GE(kernels.decode(reinterpret_cast<const std::uint8_t*>(text.data()), text.size(),
+                             out.data(), &written, Alphabet::Standard),
+              text.size() - 2 * (kLineLength + 2));
+    EXPECT_GE(kernels.narrow(units.data(), units.size(), out.data()), units.size() - 64);
   }
 }
 

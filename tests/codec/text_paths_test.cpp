@@ -12,6 +12,8 @@
 #include "base64_stream.h"
 #include "code_page_base64.h"
 #include "simd/codec_path.h"
+#include "simd/marks_kernels.h"
+#include "simd/text_kernels.h"
 #include "unit_marks.h"
 #include "utf8.h"
 
@@ -243,6 +245,31 @@ TEST_P(TextPathTest, AppendingUtf8KeepsWhatTheTextHeld) {
   std::u16string text = u"held ";
   AppendUtf8Text(TextToUtf8(Repeated(kFillers[1], 100), CodecPath::Scalar), text, GetParam());
   EXPECT_EQ(text, u"held " + Repeated(kFillers[1], 100));
+}
+
+// A path whose kernels took nothing would give the plain text and bytes too, only slowly: each
+// vector kernel takes a long clean run but for its last blocks (double-byte pairs excepted, which
+// only the paths with gathers take).
+TEST_P(TextPathTest, KernelsTakeLongCleanRunsAlmostWhole) {
+  constexpr std::size_t kUnits = 1000;
+  constexpr std::size_t kLeft = 64;
+  const simd::TextKernels& kernels = simd::TextKernelsFor(GetParam());
+  const std::u16string ascii = Repeated(kFillers[0], kUnits);
+  const std::u16string chinese = Repeated(kFillers[1], kUnits);
+  const Bytes ascii_bytes = TextToUtf8(ascii, CodecPath::Scalar);
+  const Bytes chinese_bytes = TextToUtf8(chinese, CodecPath::Scalar);
+  Bytes bytes(3 * kUnits);
+  std::u16string units(kUnits, u'\0');
+  EXPECT_GE(kernels.narrow_ascii(ascii.data(), kUnits, bytes.data()), kUnits - kLeft);
+  EXPECT_GE(kernels.widen_ascii(ascii_bytes.data(), kUnits, units.data()), kUnits - kLeft);
+  EXPECT_GE(kernels.write_utf8_three(chinese.data(), kUnits, bytes.data()), kUnits - kLeft);
+  EXPECT_GE(kernels.read_utf8_three(chinese_bytes.data(), 3 * kUnits, units.data()),
+            3 * (kUnits - kLeft));
+  simd::MarkTable marks;
+  marks.Add(u'\\');
+  marks.Add(u':');
+  EXPECT_GE(simd::MarksKernelsFor(GetParam()).skip_unmarked(ascii.data(), kUnits, marks),
+            kUnits - kLeft);
 }
 
 // The code pages' entry points a piece at a time give what the whole route gives (the text's
