@@ -16,5 +16,10 @@ void SetUpAllocatorForLargeBuffers() {
   constexpr int kKeptFreeHeap = 64 << 20;
   mallopt(M_MMAP_THRESHOLD, kOwnMappingFrom);
   mallopt(M_TRIM_THRESHOLD, kKeptFreeHeap);
+  // Every thread would get a heap of its own, each reserving 64 MB of address space, for the few
+  // small buffers a worker or a painting thread asks for: under an address-space limit those
+  // reservations alone crowd out a large text, and a painting thread that cannot get its heap
+  // leaves Qt waiting on it. One heap for all keeps the program's size what its buffers need.
+  mallopt(M_ARENA_MAX, 1);
 #endif
 }
