@@ -12,6 +12,7 @@
 #include <array>
 #include <bit>
 
+#include "base64_decode_runs.h"
 #include "base64_kernel_steps.h"
 #include "base64_nibble_tables.h"
 
@@ -78,8 +79,9 @@ AVX2_TARGET void EncodeBlock(const std::uint8_t* in, Unit* out, __m256i shift_ta
 // A line's 57 bytes as blocks at 0, 24 and 33; the last overlaps the second by 9 bytes, whose 12
 // characters it writes again unchanged.
 template <class Unit>
-AVX2_TARGET std::size_t EncodeLines(const std::uint8_t* in, std::size_t lines, std::size_t readable,
-                                    Unit* out, Alphabet alphabet) {
+AVX2_TARGET KERNEL_LOOP std::size_t EncodeLines(const std::uint8_t* in, std::size_t lines,
+                                                std::size_t readable, Unit* out,
+                                                Alphabet alphabet) {
   const __m256i shift_table = ShiftTable(alphabet);
   const std::size_t count = SafeLines(lines, readable, kLoadOver);
   for (std::size_t line = 0; line < count; ++line, in += kLineBytes, out += kLineStride) {
@@ -93,8 +95,9 @@ AVX2_TARGET std::size_t EncodeLines(const std::uint8_t* in, std::size_t lines, s
 }
 
 template <class Unit>
-AVX2_TARGET std::size_t EncodeGroups(const std::uint8_t* in, std::size_t groups,
-                                     std::size_t readable, Unit* out, Alphabet alphabet) {
+AVX2_TARGET KERNEL_LOOP std::size_t EncodeGroups(const std::uint8_t* in, std::size_t groups,
+                                                 std::size_t readable, Unit* out,
+                                                 Alphabet alphabet) {
   const __m256i shift_table = ShiftTable(alphabet);
   const std::size_t blocks = SafeBlocks(groups, readable, kBlockBytes, kLoadOver);
   for (std::size_t block = 0; block < blocks; ++block)
@@ -102,51 +105,13 @@ AVX2_TARGET std::size_t EncodeGroups(const std::uint8_t* in, std::size_t groups,
   return blocks * kBlockBytes / 3;
 }
 
-// Bytes in [first, first + count) as a mask, by the signed compare after a shift that moves the
-// range to the bottom of the signed bytes.
 AVX2_TARGET __m256i Table(const std::array<std::int8_t, 16>& table) {
   return _mm256_broadcastsi128_si256(
       _mm_loadu_si128(reinterpret_cast<const __m128i*>(table.data())));
 }
 
-// The nibble tables (base64_nibble_tables.h) of an alphabet, loaded once per call of the kernel.
-struct DecodeRegisters {
-  __m256i low;
-  __m256i high;
-  __m256i offset;
-  __m256i corrected[4];
-  __m256i correction[4];
-  std::size_t corrections;
-};
-
-AVX2_TARGET DecodeRegisters MakeDecodeRegisters(Alphabet alphabet) {
-  const NibbleTables& n = alphabet == Alphabet::UrlSafe ? kUrlSafeNibbles : kStandardNibbles;
-  DecodeRegisters r{Table(n.low), Table(n.high), Table(n.offset), {}, {}, n.corrections};
-  for (std::size_t k = 0; k < n.corrections; ++k) {
-    r.corrected[k] = _mm256_set1_epi8(static_cast<char>(n.corrected[k]));
-    r.correction[k] = _mm256_set1_epi8(n.correction[k]);
-  }
-  return r;
-}
-
-// A register of characters to their 6-bit values; `bad` gets a bit for each that is not a Base64
-// character of the alphabet ("=" included). A byte beyond ASCII finds 0 in the low table.
-AVX2_TARGET __m256i DecodeValues(__m256i c, const DecodeRegisters& r, std::uint32_t* bad) {
-  const __m256i high = _mm256_and_si256(_mm256_srli_epi16(c, 4), _mm256_set1_epi8(0x0F));
-  const __m256i classes =
-      _mm256_and_si256(_mm256_shuffle_epi8(r.low, c), _mm256_shuffle_epi8(r.high, high));
-  *bad = static_cast<std::uint32_t>(
-      _mm256_movemask_epi8(_mm256_cmpeq_epi8(classes, _mm256_setzero_si256())));
-  __m256i offset = _mm256_shuffle_epi8(r.offset, high);
-  for (std::size_t k = 0; k < r.corrections; ++k) {
-    offset = _mm256_add_epi8(
-        offset, _mm256_and_si256(_mm256_cmpeq_epi8(c, r.corrected[k]), r.correction[k]));
-  }
-  return _mm256_add_epi8(c, offset);
-}
-
 // 32 values to 24 bytes, written 32 wide.
-AVX2_TARGET void PackValues(__m256i values, std::uint8_t* out) {
+AVX2_TARGET inline void PackValues(__m256i values, std::uint8_t* out) {
   // Pairs of values to 12 bits, pairs of those to the group's 24 bits in a 32-bit lane.
   const __m256i pairs = _mm256_maddubs_epi16(values, _mm256_set1_epi32(0x01400140));
   const __m256i groups = _mm256_madd_epi16(pairs, _mm256_set1_epi32(0x00011000));
@@ -158,47 +123,73 @@ AVX2_TARGET void PackValues(__m256i values, std::uint8_t* out) {
   _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), packed);
 }
 
-// A block of characters at `in` to bytes at `out`, written a whole register wide. Returns a bit
-// for each character that is not a Base64 character of the alphabet.
-AVX2_TARGET std::uint32_t DecodeBlock(const std::uint8_t* in, std::uint8_t* out,
-                                      const DecodeRegisters& r) {
-  std::uint32_t bad;
-  const __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in));
-  PackValues(DecodeValues(c, r, &bad), out);
-  return bad;
-}
+// The block functions of the decoding loop (base64_decode_runs.h) for one alphabet, with its
+// nibble tables (base64_nibble_tables.h) in registers and its corrections unrolled.
+template <Alphabet kAlphabet>
+class Blocks {
+ public:
+  static constexpr std::size_t kBlockCharacters = 32;
 
-// A line of 76 characters as the blocks at 0, 32, 44; the last overlaps the one before.
-AVX2_TARGET bool DecodeLine(const std::uint8_t* in, std::uint8_t* out, const DecodeRegisters& r) {
-  return (DecodeBlock(in + 0, out + 0, r) | DecodeBlock(in + 32, out + 24, r) |
-          DecodeBlock(in + 44, out + 33, r)) == 0;
-}
-
-AVX2_TARGET std::size_t Decode(const std::uint8_t* in, std::size_t size, std::uint8_t* out,
-                               std::size_t* written, Alphabet alphabet) {
-  const DecodeRegisters r = MakeDecodeRegisters(alphabet);
-  std::size_t at = 0;
-  std::uint8_t* o = out;
-  while (size - at >= kBlockCharacters) {
-    if (EndsInCrLf(in, at, size) && DecodeLine(in + at, o, r)) {
-      at += kLineStride;
-      o += kLineBytes;
-      continue;
+  AVX2_TARGET Blocks()
+      : low_(Table(kNibbles.low)), high_(Table(kNibbles.high)), offset_(Table(kNibbles.offset)) {
+    for (std::size_t k = 0; k < kCorrections; ++k) {
+      corrected_[k] = _mm256_set1_epi8(static_cast<char>(kNibbles.corrected[k]));
+      correction_[k] = _mm256_set1_epi8(kNibbles.correction[k]);
     }
-    const std::uint32_t bad = DecodeBlock(in + at, o, r);
-    if (bad == 0) {
-      at += kBlockCharacters;
-      o += kBlockBytes;
-      continue;
-    }
-    const std::size_t clean = static_cast<std::size_t>(std::countr_zero(bad));
-    o += clean / 4 * 3;
-    const BlockEnd end = EndOfDirtyBlock(in, at, size, clean);
-    at += end.taken;
-    if (!end.go_on) break;
   }
-  *written = static_cast<std::size_t>(o - out);
-  return at;
+
+  // A block of characters at `in` to bytes at `out`, written a whole register wide. Returns a bit
+  // for each character that is not a Base64 character of the alphabet.
+  AVX2_TARGET std::uint32_t Block(const std::uint8_t* in, std::uint8_t* out) const {
+    std::uint32_t bad;
+    const __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in));
+    PackValues(Values(c, &bad), out);
+    return bad;
+  }
+
+  // A line of 76 characters as the blocks at 0, 32, 44; the last overlaps the one before.
+  AVX2_TARGET bool Line(const std::uint8_t* in, std::uint8_t* out) const {
+    return (Block(in + 0, out + 0) | Block(in + 32, out + 24) | Block(in + 44, out + 33)) == 0;
+  }
+
+ private:
+  static constexpr const NibbleTables& kNibbles =
+      kAlphabet == Alphabet::UrlSafe ? kUrlSafeNibbles : kStandardNibbles;
+  static constexpr std::size_t kCorrections = kNibbles.corrections;
+
+  // A register of characters to their 6-bit values; `bad` gets a bit for each that is not a
+  // Base64 character of the alphabet ("=" included). A byte beyond ASCII finds 0 in the low table.
+  AVX2_TARGET __m256i Values(__m256i c, std::uint32_t* bad) const {
+    const __m256i high = _mm256_and_si256(_mm256_srli_epi16(c, 4), _mm256_set1_epi8(0x0F));
+    const __m256i classes =
+        _mm256_and_si256(_mm256_shuffle_epi8(low_, c), _mm256_shuffle_epi8(high_, high));
+    *bad = static_cast<std::uint32_t>(
+        _mm256_movemask_epi8(_mm256_cmpeq_epi8(classes, _mm256_setzero_si256())));
+    __m256i offset = _mm256_shuffle_epi8(offset_, high);
+    for (std::size_t k = 0; k < kCorrections; ++k) {
+      offset = _mm256_add_epi8(
+          offset, _mm256_and_si256(_mm256_cmpeq_epi8(c, corrected_[k]), correction_[k]));
+    }
+    return _mm256_add_epi8(c, offset);
+  }
+
+  __m256i low_;
+  __m256i high_;
+  __m256i offset_;
+  __m256i corrected_[kCorrections];
+  __m256i correction_[kCorrections];
+};
+
+template <Alphabet kAlphabet>
+AVX2_TARGET KERNEL_LOOP std::size_t DecodeIn(const std::uint8_t* in, std::size_t size,
+                                             std::uint8_t* out, std::size_t* written) {
+  return DecodeCleanRuns(Blocks<kAlphabet>(), in, size, out, written);
+}
+
+std::size_t Decode(const std::uint8_t* in, std::size_t size, std::uint8_t* out,
+                   std::size_t* written, Alphabet alphabet) {
+  return alphabet == Alphabet::UrlSafe ? DecodeIn<Alphabet::UrlSafe>(in, size, out, written)
+                                       : DecodeIn<Alphabet::Standard>(in, size, out, written);
 }
 
 AVX2_TARGET std::size_t Narrow(const char16_t* in, std::size_t size, std::uint8_t* out) {

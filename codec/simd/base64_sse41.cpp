@@ -9,6 +9,7 @@
 #include <array>
 #include <bit>
 
+#include "base64_decode_runs.h"
 #include "base64_kernel_steps.h"
 #include "base64_nibble_tables.h"
 
@@ -65,8 +66,9 @@ SSE41_TARGET void EncodeBlock(const std::uint8_t* in, Unit* out, __m128i shift_t
 
 // A line's 57 bytes as blocks at 0, 12, 24, 36 and 45; the last overlaps the one before by 3.
 template <class Unit>
-SSE41_TARGET std::size_t EncodeLines(const std::uint8_t* in, std::size_t lines,
-                                     std::size_t readable, Unit* out, Alphabet alphabet) {
+SSE41_TARGET KERNEL_LOOP std::size_t EncodeLines(const std::uint8_t* in, std::size_t lines,
+                                                 std::size_t readable, Unit* out,
+                                                 Alphabet alphabet) {
   const __m128i shift_table = ShiftTable(alphabet);
   const std::size_t count = SafeLines(lines, readable, kLoadOver);
   for (std::size_t line = 0; line < count; ++line, in += kLineBytes, out += kLineStride) {
@@ -80,8 +82,9 @@ SSE41_TARGET std::size_t EncodeLines(const std::uint8_t* in, std::size_t lines,
 }
 
 template <class Unit>
-SSE41_TARGET std::size_t EncodeGroups(const std::uint8_t* in, std::size_t groups,
-                                      std::size_t readable, Unit* out, Alphabet alphabet) {
+SSE41_TARGET KERNEL_LOOP std::size_t EncodeGroups(const std::uint8_t* in, std::size_t groups,
+                                                  std::size_t readable, Unit* out,
+                                                  Alphabet alphabet) {
   const __m128i shift_table = ShiftTable(alphabet);
   const std::size_t blocks = SafeBlocks(groups, readable, kBlockBytes, kLoadOver);
   for (std::size_t block = 0; block < blocks; ++block)
@@ -93,42 +96,7 @@ SSE41_TARGET __m128i Table(const std::array<std::int8_t, 16>& table) {
   return _mm_loadu_si128(reinterpret_cast<const __m128i*>(table.data()));
 }
 
-// The nibble tables (base64_nibble_tables.h) of an alphabet, loaded once per call of the kernel.
-struct DecodeRegisters {
-  __m128i low;
-  __m128i high;
-  __m128i offset;
-  __m128i corrected[4];
-  __m128i correction[4];
-  std::size_t corrections;
-};
-
-SSE41_TARGET DecodeRegisters MakeDecodeRegisters(Alphabet alphabet) {
-  const NibbleTables& n = alphabet == Alphabet::UrlSafe ? kUrlSafeNibbles : kStandardNibbles;
-  DecodeRegisters r{Table(n.low), Table(n.high), Table(n.offset), {}, {}, n.corrections};
-  for (std::size_t k = 0; k < n.corrections; ++k) {
-    r.corrected[k] = _mm_set1_epi8(static_cast<char>(n.corrected[k]));
-    r.correction[k] = _mm_set1_epi8(n.correction[k]);
-  }
-  return r;
-}
-
-// A register of characters to their 6-bit values; `bad` gets a bit for each that is not a Base64
-// character of the alphabet ("=" included). A byte beyond ASCII finds 0 in the low table.
-SSE41_TARGET __m128i DecodeValues(__m128i c, const DecodeRegisters& r, std::uint32_t* bad) {
-  const __m128i high = _mm_and_si128(_mm_srli_epi16(c, 4), _mm_set1_epi8(0x0F));
-  const __m128i classes = _mm_and_si128(_mm_shuffle_epi8(r.low, c), _mm_shuffle_epi8(r.high, high));
-  *bad =
-      static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(classes, _mm_setzero_si128())));
-  __m128i offset = _mm_shuffle_epi8(r.offset, high);
-  for (std::size_t k = 0; k < r.corrections; ++k) {
-    offset =
-        _mm_add_epi8(offset, _mm_and_si128(_mm_cmpeq_epi8(c, r.corrected[k]), r.correction[k]));
-  }
-  return _mm_add_epi8(c, offset);
-}
-
-SSE41_TARGET void PackValues(__m128i values, std::uint8_t* out) {
+SSE41_TARGET inline void PackValues(__m128i values, std::uint8_t* out) {
   const __m128i pairs = _mm_maddubs_epi16(values, _mm_set1_epi32(0x01400140));
   const __m128i groups = _mm_madd_epi16(pairs, _mm_set1_epi32(0x00011000));
   const __m128i bytes = _mm_shuffle_epi8(
@@ -136,48 +104,73 @@ SSE41_TARGET void PackValues(__m128i values, std::uint8_t* out) {
   _mm_storeu_si128(reinterpret_cast<__m128i*>(out), bytes);
 }
 
-// A block of characters at `in` to bytes at `out`, written a whole register wide. Returns a bit
-// for each character that is not a Base64 character of the alphabet.
-SSE41_TARGET std::uint32_t DecodeBlock(const std::uint8_t* in, std::uint8_t* out,
-                                       const DecodeRegisters& r) {
-  std::uint32_t bad;
-  const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
-  PackValues(DecodeValues(c, r, &bad), out);
-  return bad;
-}
+// The block functions of the decoding loop (base64_decode_runs.h) for one alphabet, with its
+// nibble tables (base64_nibble_tables.h) in registers and its corrections unrolled.
+template <Alphabet kAlphabet>
+class Blocks {
+ public:
+  static constexpr std::size_t kBlockCharacters = 16;
 
-// A line of 76 characters as the blocks at 0, 16, 32, 48, 60; the last overlaps the one before.
-SSE41_TARGET bool DecodeLine(const std::uint8_t* in, std::uint8_t* out, const DecodeRegisters& r) {
-  return (DecodeBlock(in + 0, out + 0, r) | DecodeBlock(in + 16, out + 12, r) |
-          DecodeBlock(in + 32, out + 24, r) | DecodeBlock(in + 48, out + 36, r) |
-          DecodeBlock(in + 60, out + 45, r)) == 0;
-}
-
-SSE41_TARGET std::size_t Decode(const std::uint8_t* in, std::size_t size, std::uint8_t* out,
-                                std::size_t* written, Alphabet alphabet) {
-  const DecodeRegisters r = MakeDecodeRegisters(alphabet);
-  std::size_t at = 0;
-  std::uint8_t* o = out;
-  while (size - at >= kBlockCharacters) {
-    if (EndsInCrLf(in, at, size) && DecodeLine(in + at, o, r)) {
-      at += kLineStride;
-      o += kLineBytes;
-      continue;
+  SSE41_TARGET Blocks()
+      : low_(Table(kNibbles.low)), high_(Table(kNibbles.high)), offset_(Table(kNibbles.offset)) {
+    for (std::size_t k = 0; k < kCorrections; ++k) {
+      corrected_[k] = _mm_set1_epi8(static_cast<char>(kNibbles.corrected[k]));
+      correction_[k] = _mm_set1_epi8(kNibbles.correction[k]);
     }
-    const std::uint32_t bad = DecodeBlock(in + at, o, r);
-    if (bad == 0) {
-      at += kBlockCharacters;
-      o += kBlockBytes;
-      continue;
-    }
-    const std::size_t clean = static_cast<std::size_t>(std::countr_zero(bad));
-    o += clean / 4 * 3;
-    const BlockEnd end = EndOfDirtyBlock(in, at, size, clean);
-    at += end.taken;
-    if (!end.go_on) break;
   }
-  *written = static_cast<std::size_t>(o - out);
-  return at;
+
+  // A block of characters at `in` to bytes at `out`, written a whole register wide. Returns a bit
+  // for each character that is not a Base64 character of the alphabet.
+  SSE41_TARGET std::uint32_t Block(const std::uint8_t* in, std::uint8_t* out) const {
+    std::uint32_t bad;
+    const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+    PackValues(Values(c, &bad), out);
+    return bad;
+  }
+
+  // A line of 76 characters as the blocks at 0, 16, 32, 48, 60; the last overlaps the one before.
+  SSE41_TARGET bool Line(const std::uint8_t* in, std::uint8_t* out) const {
+    return (Block(in + 0, out + 0) | Block(in + 16, out + 12) | Block(in + 32, out + 24) |
+            Block(in + 48, out + 36) | Block(in + 60, out + 45)) == 0;
+  }
+
+ private:
+  static constexpr const NibbleTables& kNibbles =
+      kAlphabet == Alphabet::UrlSafe ? kUrlSafeNibbles : kStandardNibbles;
+  static constexpr std::size_t kCorrections = kNibbles.corrections;
+
+  // A register of characters to their 6-bit values; `bad` gets a bit for each that is not a
+  // Base64 character of the alphabet ("=" included). A byte beyond ASCII finds 0 in the low table.
+  SSE41_TARGET __m128i Values(__m128i c, std::uint32_t* bad) const {
+    const __m128i high = _mm_and_si128(_mm_srli_epi16(c, 4), _mm_set1_epi8(0x0F));
+    const __m128i classes = _mm_and_si128(_mm_shuffle_epi8(low_, c), _mm_shuffle_epi8(high_, high));
+    *bad =
+        static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(classes, _mm_setzero_si128())));
+    __m128i offset = _mm_shuffle_epi8(offset_, high);
+    for (std::size_t k = 0; k < kCorrections; ++k) {
+      offset =
+          _mm_add_epi8(offset, _mm_and_si128(_mm_cmpeq_epi8(c, corrected_[k]), correction_[k]));
+    }
+    return _mm_add_epi8(c, offset);
+  }
+
+  __m128i low_;
+  __m128i high_;
+  __m128i offset_;
+  __m128i corrected_[kCorrections];
+  __m128i correction_[kCorrections];
+};
+
+template <Alphabet kAlphabet>
+SSE41_TARGET KERNEL_LOOP std::size_t DecodeIn(const std::uint8_t* in, std::size_t size,
+                                              std::uint8_t* out, std::size_t* written) {
+  return DecodeCleanRuns(Blocks<kAlphabet>(), in, size, out, written);
+}
+
+std::size_t Decode(const std::uint8_t* in, std::size_t size, std::uint8_t* out,
+                   std::size_t* written, Alphabet alphabet) {
+  return alphabet == Alphabet::UrlSafe ? DecodeIn<Alphabet::UrlSafe>(in, size, out, written)
+                                       : DecodeIn<Alphabet::Standard>(in, size, out, written);
 }
 
 SSE41_TARGET std::size_t Narrow(const char16_t* in, std::size_t size, std::uint8_t* out) {
