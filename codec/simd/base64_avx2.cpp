@@ -3,6 +3,13 @@
 // cut the 6-bit fields, and a 16-entry shuffle adds each field's distance to its character. The
 // decoder classifies and translates characters by their nibbles (base64_nibble_tables.h), then
 // two multiply-adds pack the values.
+// The nibble decoder's functions (base64_nibble_blocks.h) pass registers by value with no target
+// of their own, which GCC warns of as an ABI change; they are only ever inlined into this file's
+// AVX2 loops.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wpsabi"
+#endif
+
 #include "base64_kernels.h"
 
 #if defined(__x86_64__)
@@ -14,7 +21,7 @@
 
 #include "base64_decode_runs.h"
 #include "base64_kernel_steps.h"
-#include "base64_nibble_tables.h"
+#include "base64_nibble_blocks.h"
 
 #define AVX2_TARGET __attribute__((target("avx2")))
 
@@ -105,85 +112,52 @@ AVX2_TARGET KERNEL_LOOP std::size_t EncodeGroups(const std::uint8_t* in, std::si
   return blocks * kBlockBytes / 3;
 }
 
-AVX2_TARGET __m256i Table(const std::array<std::int8_t, 16>& table) {
-  return _mm256_broadcastsi128_si256(
-      _mm_loadu_si128(reinterpret_cast<const __m128i*>(table.data())));
-}
+// The register operations of the nibble decoder (base64_nibble_blocks.h).
+struct Avx2Ops {
+  using Vector = __m256i;
+  static constexpr std::size_t kWidth = 32;
+  // A line's 76 characters as the registers at 0, 32, 44.
+  static constexpr std::array<LineBlock, 3> kLine{{{0, 0}, {32, 24}, {44, 33}}};
 
-// 32 values to 24 bytes, written 32 wide.
-AVX2_TARGET inline void PackValues(__m256i values, std::uint8_t* out) {
-  // Pairs of values to 12 bits, pairs of those to the group's 24 bits in a 32-bit lane.
-  const __m256i pairs = _mm256_maddubs_epi16(values, _mm256_set1_epi32(0x01400140));
-  const __m256i groups = _mm256_madd_epi16(pairs, _mm256_set1_epi32(0x00011000));
-  const __m256i bytes = _mm256_shuffle_epi8(
-      groups, _mm256_setr_epi8(2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1, 2, 1, 0, 6,
-                               5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1));
-  const __m256i packed =
-      _mm256_permutevar8x32_epi32(bytes, _mm256_setr_epi32(0, 1, 2, 4, 5, 6, 3, 7));
-  _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), packed);
-}
-
-// The block functions of the decoding loop (base64_decode_runs.h) for one alphabet, with its
-// nibble tables (base64_nibble_tables.h) in registers and its corrections unrolled.
-template <Alphabet kAlphabet>
-class Blocks {
- public:
-  static constexpr std::size_t kBlockCharacters = 32;
-
-  AVX2_TARGET Blocks()
-      : low_(Table(kNibbles.low)), high_(Table(kNibbles.high)), offset_(Table(kNibbles.offset)) {
-    for (std::size_t k = 0; k < kCorrections; ++k) {
-      corrected_[k] = _mm256_set1_epi8(static_cast<char>(kNibbles.corrected[k]));
-      correction_[k] = _mm256_set1_epi8(kNibbles.correction[k]);
-    }
+  AVX2_TARGET static __m256i Table(const std::array<std::int8_t, 16>& table) {
+    return _mm256_broadcastsi128_si256(
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(table.data())));
+  }
+  AVX2_TARGET static __m256i Set1(std::int8_t byte) { return _mm256_set1_epi8(byte); }
+  AVX2_TARGET static __m256i Load(const std::uint8_t* in) {
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in));
+  }
+  AVX2_TARGET static __m256i And(__m256i a, __m256i b) { return _mm256_and_si256(a, b); }
+  AVX2_TARGET static __m256i Min(__m256i a, __m256i b) { return _mm256_min_epu8(a, b); }
+  AVX2_TARGET static __m256i Add(__m256i a, __m256i b) { return _mm256_add_epi8(a, b); }
+  AVX2_TARGET static __m256i CmpEq(__m256i a, __m256i b) { return _mm256_cmpeq_epi8(a, b); }
+  AVX2_TARGET static __m256i ShiftRight4(__m256i v) { return _mm256_srli_epi32(v, 4); }
+  AVX2_TARGET static __m256i Shuffle(__m256i table, __m256i indices) {
+    return _mm256_shuffle_epi8(table, indices);
+  }
+  AVX2_TARGET static std::uint32_t ZeroBytes(__m256i v) {
+    return static_cast<std::uint32_t>(
+        _mm256_movemask_epi8(_mm256_cmpeq_epi8(v, _mm256_setzero_si256())));
   }
 
-  // A block of characters at `in` to bytes at `out`, written a whole register wide. Returns a bit
-  // for each character that is not a Base64 character of the alphabet.
-  AVX2_TARGET std::uint32_t Block(const std::uint8_t* in, std::uint8_t* out) const {
-    std::uint32_t bad;
-    const __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in));
-    PackValues(Values(c, &bad), out);
-    return bad;
+  // 32 values to 24 bytes, written 32 wide.
+  AVX2_TARGET static void Pack(__m256i values, std::uint8_t* out) {
+    // Pairs of values to 12 bits, pairs of those to the group's 24 bits in a 32-bit lane.
+    const __m256i pairs = _mm256_maddubs_epi16(values, _mm256_set1_epi32(0x01400140));
+    const __m256i groups = _mm256_madd_epi16(pairs, _mm256_set1_epi32(0x00011000));
+    const __m256i bytes = _mm256_shuffle_epi8(
+        groups, _mm256_setr_epi8(2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1, 2, 1, 0, 6,
+                                 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1));
+    const __m256i packed =
+        _mm256_permutevar8x32_epi32(bytes, _mm256_setr_epi32(0, 1, 2, 4, 5, 6, 3, 7));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), packed);
   }
-
-  // A line of 76 characters as the blocks at 0, 32, 44; the last overlaps the one before.
-  AVX2_TARGET bool Line(const std::uint8_t* in, std::uint8_t* out) const {
-    return (Block(in + 0, out + 0) | Block(in + 32, out + 24) | Block(in + 44, out + 33)) == 0;
-  }
-
- private:
-  static constexpr const NibbleTables& kNibbles =
-      kAlphabet == Alphabet::UrlSafe ? kUrlSafeNibbles : kStandardNibbles;
-  static constexpr std::size_t kCorrections = kNibbles.corrections;
-
-  // A register of characters to their 6-bit values; `bad` gets a bit for each that is not a
-  // Base64 character of the alphabet ("=" included). A byte beyond ASCII finds 0 in the low table.
-  AVX2_TARGET __m256i Values(__m256i c, std::uint32_t* bad) const {
-    const __m256i high = _mm256_and_si256(_mm256_srli_epi16(c, 4), _mm256_set1_epi8(0x0F));
-    const __m256i classes =
-        _mm256_and_si256(_mm256_shuffle_epi8(low_, c), _mm256_shuffle_epi8(high_, high));
-    *bad = static_cast<std::uint32_t>(
-        _mm256_movemask_epi8(_mm256_cmpeq_epi8(classes, _mm256_setzero_si256())));
-    __m256i offset = _mm256_shuffle_epi8(offset_, high);
-    for (std::size_t k = 0; k < kCorrections; ++k) {
-      offset = _mm256_add_epi8(
-          offset, _mm256_and_si256(_mm256_cmpeq_epi8(c, corrected_[k]), correction_[k]));
-    }
-    return _mm256_add_epi8(c, offset);
-  }
-
-  __m256i low_;
-  __m256i high_;
-  __m256i offset_;
-  __m256i corrected_[kCorrections];
-  __m256i correction_[kCorrections];
 };
 
 template <Alphabet kAlphabet>
 AVX2_TARGET KERNEL_LOOP std::size_t DecodeIn(const std::uint8_t* in, std::size_t size,
                                              std::uint8_t* out, std::size_t* written) {
-  return DecodeCleanRuns(Blocks<kAlphabet>(), in, size, out, written);
+  return DecodeCleanRuns(NibbleBlocks<Avx2Ops, kAlphabet>(), in, size, out, written);
 }
 
 std::size_t Decode(const std::uint8_t* in, std::size_t size, std::uint8_t* out,

@@ -11,7 +11,7 @@
 
 #include "base64_decode_runs.h"
 #include "base64_kernel_steps.h"
-#include "base64_nibble_tables.h"
+#include "base64_nibble_blocks.h"
 
 #define SSE41_TARGET __attribute__((target("ssse3,sse4.1")))
 
@@ -92,79 +92,46 @@ SSE41_TARGET KERNEL_LOOP std::size_t EncodeGroups(const std::uint8_t* in, std::s
   return blocks * kBlockBytes / 3;
 }
 
-SSE41_TARGET __m128i Table(const std::array<std::int8_t, 16>& table) {
-  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(table.data()));
-}
+// The register operations of the nibble decoder (base64_nibble_blocks.h).
+struct Sse41Ops {
+  using Vector = __m128i;
+  static constexpr std::size_t kWidth = 16;
+  // A line's 76 characters as the registers at 0, 16, 32, 48, 60.
+  static constexpr std::array<LineBlock, 5> kLine{{{0, 0}, {16, 12}, {32, 24}, {48, 36}, {60, 45}}};
 
-SSE41_TARGET inline void PackValues(__m128i values, std::uint8_t* out) {
-  const __m128i pairs = _mm_maddubs_epi16(values, _mm_set1_epi32(0x01400140));
-  const __m128i groups = _mm_madd_epi16(pairs, _mm_set1_epi32(0x00011000));
-  const __m128i bytes = _mm_shuffle_epi8(
-      groups, _mm_setr_epi8(2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1));
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), bytes);
-}
-
-// The block functions of the decoding loop (base64_decode_runs.h) for one alphabet, with its
-// nibble tables (base64_nibble_tables.h) in registers and its corrections unrolled.
-template <Alphabet kAlphabet>
-class Blocks {
- public:
-  static constexpr std::size_t kBlockCharacters = 16;
-
-  SSE41_TARGET Blocks()
-      : low_(Table(kNibbles.low)), high_(Table(kNibbles.high)), offset_(Table(kNibbles.offset)) {
-    for (std::size_t k = 0; k < kCorrections; ++k) {
-      corrected_[k] = _mm_set1_epi8(static_cast<char>(kNibbles.corrected[k]));
-      correction_[k] = _mm_set1_epi8(kNibbles.correction[k]);
-    }
+  SSE41_TARGET static __m128i Table(const std::array<std::int8_t, 16>& table) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(table.data()));
+  }
+  SSE41_TARGET static __m128i Set1(std::int8_t byte) { return _mm_set1_epi8(byte); }
+  SSE41_TARGET static __m128i Load(const std::uint8_t* in) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+  }
+  SSE41_TARGET static __m128i And(__m128i a, __m128i b) { return _mm_and_si128(a, b); }
+  SSE41_TARGET static __m128i Min(__m128i a, __m128i b) { return _mm_min_epu8(a, b); }
+  SSE41_TARGET static __m128i Add(__m128i a, __m128i b) { return _mm_add_epi8(a, b); }
+  SSE41_TARGET static __m128i CmpEq(__m128i a, __m128i b) { return _mm_cmpeq_epi8(a, b); }
+  SSE41_TARGET static __m128i ShiftRight4(__m128i v) { return _mm_srli_epi32(v, 4); }
+  SSE41_TARGET static __m128i Shuffle(__m128i table, __m128i indices) {
+    return _mm_shuffle_epi8(table, indices);
+  }
+  SSE41_TARGET static std::uint32_t ZeroBytes(__m128i v) {
+    return static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_setzero_si128())));
   }
 
-  // A block of characters at `in` to bytes at `out`, written a whole register wide. Returns a bit
-  // for each character that is not a Base64 character of the alphabet.
-  SSE41_TARGET std::uint32_t Block(const std::uint8_t* in, std::uint8_t* out) const {
-    std::uint32_t bad;
-    const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
-    PackValues(Values(c, &bad), out);
-    return bad;
+  // 16 values to 12 bytes, written 16 wide.
+  SSE41_TARGET static void Pack(__m128i values, std::uint8_t* out) {
+    const __m128i pairs = _mm_maddubs_epi16(values, _mm_set1_epi32(0x01400140));
+    const __m128i groups = _mm_madd_epi16(pairs, _mm_set1_epi32(0x00011000));
+    const __m128i bytes = _mm_shuffle_epi8(
+        groups, _mm_setr_epi8(2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), bytes);
   }
-
-  // A line of 76 characters as the blocks at 0, 16, 32, 48, 60; the last overlaps the one before.
-  SSE41_TARGET bool Line(const std::uint8_t* in, std::uint8_t* out) const {
-    return (Block(in + 0, out + 0) | Block(in + 16, out + 12) | Block(in + 32, out + 24) |
-            Block(in + 48, out + 36) | Block(in + 60, out + 45)) == 0;
-  }
-
- private:
-  static constexpr const NibbleTables& kNibbles =
-      kAlphabet == Alphabet::UrlSafe ? kUrlSafeNibbles : kStandardNibbles;
-  static constexpr std::size_t kCorrections = kNibbles.corrections;
-
-  // A register of characters to their 6-bit values; `bad` gets a bit for each that is not a
-  // Base64 character of the alphabet ("=" included). A byte beyond ASCII finds 0 in the low table.
-  SSE41_TARGET __m128i Values(__m128i c, std::uint32_t* bad) const {
-    const __m128i high = _mm_and_si128(_mm_srli_epi16(c, 4), _mm_set1_epi8(0x0F));
-    const __m128i classes = _mm_and_si128(_mm_shuffle_epi8(low_, c), _mm_shuffle_epi8(high_, high));
-    *bad =
-        static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(classes, _mm_setzero_si128())));
-    __m128i offset = _mm_shuffle_epi8(offset_, high);
-    for (std::size_t k = 0; k < kCorrections; ++k) {
-      offset =
-          _mm_add_epi8(offset, _mm_and_si128(_mm_cmpeq_epi8(c, corrected_[k]), correction_[k]));
-    }
-    return _mm_add_epi8(c, offset);
-  }
-
-  __m128i low_;
-  __m128i high_;
-  __m128i offset_;
-  __m128i corrected_[kCorrections];
-  __m128i correction_[kCorrections];
 };
 
 template <Alphabet kAlphabet>
 SSE41_TARGET KERNEL_LOOP std::size_t DecodeIn(const std::uint8_t* in, std::size_t size,
                                               std::uint8_t* out, std::size_t* written) {
-  return DecodeCleanRuns(Blocks<kAlphabet>(), in, size, out, written);
+  return DecodeCleanRuns(NibbleBlocks<Sse41Ops, kAlphabet>(), in, size, out, written);
 }
 
 std::size_t Decode(const std::uint8_t* in, std::size_t size, std::uint8_t* out,
