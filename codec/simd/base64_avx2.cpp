@@ -38,9 +38,9 @@ constexpr std::size_t kLoadOver = 4;
 // The distance from a 6-bit value to its character, indexed as Lookup() below sorts the values.
 AVX2_TARGET __m256i ShiftTable(Alphabet alphabet) {
   const bool url = alphabet == Alphabet::UrlSafe;
-  const __m128i table = _mm_setr_epi8(
-      'a' - 26, '0' - 52, '0' - 52, '0' - 52, '0' - 52, '0' - 52, '0' - 52, '0' - 52, '0' - 52,
-      '0' - 52, '0' - 52, url ? '-' - 62 : '+' - 62, url ? '_' - 63 : '/' - 63, 'A', 0, 0);
+  const __m128i table = _mm_setr_epi8('A', 'a' - 26, '0' - 52, '0' - 52, '0' - 52, '0' - 52,
+                                      '0' - 52, '0' - 52, '0' - 52, '0' - 52, '0' - 52, '0' - 52,
+                                      url ? '-' - 62 : '+' - 62, url ? '_' - 63 : '/' - 63, 0, 0);
   return _mm256_broadcastsi128_si256(table);
 }
 
@@ -60,10 +60,9 @@ AVX2_TARGET __m256i SixBitValues(const std::uint8_t* in) {
 }
 
 AVX2_TARGET __m256i Characters(__m256i values, __m256i shift_table) {
-  // 0-25 pick entry 13, 26-51 entry 0, 52-63 entries 1-12.
-  __m256i index = _mm256_subs_epu8(values, _mm256_set1_epi8(51));
-  const __m256i upper = _mm256_cmpgt_epi8(_mm256_set1_epi8(26), values);
-  index = _mm256_or_si256(index, _mm256_and_si256(upper, _mm256_set1_epi8(13)));
+  // 0-25 pick entry 0, 26-51 entry 1, 52-63 entries 2-13: the -1 of the compare adds one.
+  const __m256i index = _mm256_sub_epi8(_mm256_subs_epu8(values, _mm256_set1_epi8(51)),
+                                        _mm256_cmpgt_epi8(values, _mm256_set1_epi8(25)));
   return _mm256_add_epi8(values, _mm256_shuffle_epi8(shift_table, index));
 }
 

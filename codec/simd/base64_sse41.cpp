@@ -27,9 +27,9 @@ constexpr std::size_t kLoadOver = 4;
 
 SSE41_TARGET __m128i ShiftTable(Alphabet alphabet) {
   const bool url = alphabet == Alphabet::UrlSafe;
-  return _mm_setr_epi8('a' - 26, '0' - 52, '0' - 52, '0' - 52, '0' - 52, '0' - 52, '0' - 52,
+  return _mm_setr_epi8('A', 'a' - 26, '0' - 52, '0' - 52, '0' - 52, '0' - 52, '0' - 52, '0' - 52,
                        '0' - 52, '0' - 52, '0' - 52, '0' - 52, url ? '-' - 62 : '+' - 62,
-                       url ? '_' - 63 : '/' - 63, 'A', 0, 0);
+                       url ? '_' - 63 : '/' - 63, 0, 0);
 }
 
 SSE41_TARGET __m128i SixBitValues(const std::uint8_t* in) {
@@ -43,9 +43,9 @@ SSE41_TARGET __m128i SixBitValues(const std::uint8_t* in) {
 }
 
 SSE41_TARGET __m128i Characters(__m128i values, __m128i shift_table) {
-  __m128i index = _mm_subs_epu8(values, _mm_set1_epi8(51));
-  const __m128i upper = _mm_cmpgt_epi8(_mm_set1_epi8(26), values);
-  index = _mm_or_si128(index, _mm_and_si128(upper, _mm_set1_epi8(13)));
+  // 0-25 pick entry 0, 26-51 entry 1, 52-63 entries 2-13: the -1 of the compare adds one.
+  const __m128i index = _mm_sub_epi8(_mm_subs_epu8(values, _mm_set1_epi8(51)),
+                                     _mm_cmpgt_epi8(values, _mm_set1_epi8(25)));
   return _mm_add_epi8(values, _mm_shuffle_epi8(shift_table, index));
 }
 
@@ -54,9 +54,9 @@ SSE41_TARGET void Store(__m128i characters, std::uint8_t* out) {
 }
 
 SSE41_TARGET void Store(__m128i characters, char16_t* out) {
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_cvtepu8_epi16(characters));
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8),
-                   _mm_cvtepu8_epi16(_mm_srli_si128(characters, 8)));
+  const __m128i zero = _mm_setzero_si128();
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi8(characters, zero));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8), _mm_unpackhi_epi8(characters, zero));
 }
 
 template <class Unit>
