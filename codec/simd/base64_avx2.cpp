@@ -127,16 +127,19 @@ struct Avx2Ops {
     return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in));
   }
   AVX2_TARGET static __m256i And(__m256i a, __m256i b) { return _mm256_and_si256(a, b); }
-  AVX2_TARGET static __m256i Min(__m256i a, __m256i b) { return _mm256_min_epu8(a, b); }
   AVX2_TARGET static __m256i Add(__m256i a, __m256i b) { return _mm256_add_epi8(a, b); }
   AVX2_TARGET static __m256i CmpEq(__m256i a, __m256i b) { return _mm256_cmpeq_epi8(a, b); }
   AVX2_TARGET static __m256i ShiftRight4(__m256i v) { return _mm256_srli_epi32(v, 4); }
   AVX2_TARGET static __m256i Shuffle(__m256i table, __m256i indices) {
     return _mm256_shuffle_epi8(table, indices);
   }
-  AVX2_TARGET static std::uint32_t ZeroBytes(__m256i v) {
-    return static_cast<std::uint32_t>(
-        _mm256_movemask_epi8(_mm256_cmpeq_epi8(v, _mm256_setzero_si256())));
+  AVX2_TARGET static bool AllWithin(__m256i low, __m256i high) {
+    return _mm256_testc_si256(low, high) != 0;
+  }
+  AVX2_TARGET static std::uint32_t RefusedBits(__m256i low, __m256i high) {
+    const __m256i outside = _mm256_andnot_si256(low, high);
+    return 0xFFFFFFFFu ^ static_cast<std::uint32_t>(_mm256_movemask_epi8(
+                             _mm256_cmpeq_epi8(outside, _mm256_setzero_si256())));
   }
 
   // 32 values to 24 bytes, written 32 wide.

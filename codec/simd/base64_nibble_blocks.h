@@ -4,9 +4,10 @@
 //   Vector, kWidth (characters per register) and kLine (where a line's registers are loaded from
 //   and stored to, the last overlapping the one before);
 //   Table(16 bytes) and Set1(byte): a table in every 16-byte lane, a byte in every place;
-//   Load, And, Min (unsigned), Add, CmpEq, ShiftRight4 (whole words), Shuffle (table, indices);
+//   Load, And, Add, CmpEq, ShiftRight4 (whole words), Shuffle (table, indices);
 //   Pack(values, out): a register of 6-bit values to its bytes, written a register wide;
-//   ZeroBytes(v): a bit for each zero byte.
+//   AllWithin(low, high): whether every byte of `high` has no bit that `low` lacks;
+//   RefusedBits(low, high): a bit for each byte where it has.
 // No function here has a target of its own: the kernel's loop, compiled for the instruction set
 // and flattened, inlines them all.
 #pragma once
@@ -48,13 +49,12 @@ class NibbleBlocks {
   // A register of characters at `in` to bytes at `out`, written a whole register wide. Returns a
   // bit for each character that is not a Base64 character of the alphabet.
   auto Block(const std::uint8_t* in, std::uint8_t* out) const {
-    Vector classes;
+    Classes classes;
     Ops::Pack(Values(Ops::Load(in), &classes), out);
-    return Ops::ZeroBytes(classes);
+    return Ops::RefusedBits(classes.low, classes.high);
   }
 
-  // A line's 76 characters to its 57 bytes; true when every character was taken. The registers'
-  // classes are merged by their least, which is zero where any is, and tested once.
+  // A line's 76 characters to its 57 bytes; true when every character was taken.
   bool Line(const std::uint8_t* in, std::uint8_t* out) const {
     return LineOf(in, out, std::make_index_sequence<Ops::kLine.size() - 1>());
   }
@@ -68,28 +68,33 @@ class NibbleBlocks {
     Vector character;
     Vector add;
   };
+  // A register's lookups by low and high nibble (base64_nibble_tables.h).
+  struct Classes {
+    Vector low;
+    Vector high;
+  };
 
-  // One of a line's registers, decoded; returns its classes (Values).
-  Vector LineBlockAt(const std::uint8_t* in, std::uint8_t* out, const LineBlock& at) const {
-    Vector classes;
+  // One of a line's registers, decoded; returns whether it took every character.
+  bool LineBlockAt(const std::uint8_t* in, std::uint8_t* out, const LineBlock& at) const {
+    Classes classes;
     Ops::Pack(Values(Ops::Load(in + at.characters), &classes), out + at.bytes);
-    return classes;
+    return Ops::AllWithin(classes.low, classes.high);
   }
 
-  // The registers in order, as each store overlaps the one before.
+  // The registers in order, as each store overlaps the one before; all of them, taken or not.
   template <std::size_t... k>
   bool LineOf(const std::uint8_t* in, std::uint8_t* out, std::index_sequence<k...>) const {
-    Vector classes = LineBlockAt(in, out, Ops::kLine[0]);
-    ((classes = Ops::Min(classes, LineBlockAt(in, out, Ops::kLine[k + 1]))), ...);
-    return Ops::ZeroBytes(classes) == 0;
+    bool taken = LineBlockAt(in, out, Ops::kLine[0]);
+    ((taken &= LineBlockAt(in, out, Ops::kLine[k + 1])), ...);
+    return taken;
   }
 
-  // A register of characters to their 6-bit values; `classes` gets a zero byte for each that is
-  // not a Base64 character of the alphabet ("=" included). A byte beyond ASCII finds 0 in the low
-  // table, as a shuffle index with bit 7 set does.
-  Vector Values(Vector c, Vector* classes) const {
+  // A register of characters to their 6-bit values, and the lookups that tell which are Base64
+  // characters of the alphabet ("=" not among them). A byte beyond ASCII finds 0 in the low table,
+  // as a shuffle index with bit 7 set does.
+  Vector Values(Vector c, Classes* classes) const {
     const Vector high = Ops::And(Ops::ShiftRight4(c), nibble_);
-    *classes = Ops::And(Ops::Shuffle(low_, c), Ops::Shuffle(high_, high));
+    *classes = {Ops::Shuffle(low_, c), Ops::Shuffle(high_, high)};
     Vector offset = Ops::Shuffle(offset_, Ops::Add(high, Ops::CmpEq(c, rolled_)));
     for (const Correction& correction : corrections_)
       offset = Ops::Add(offset, Ops::And(Ops::CmpEq(c, correction.character), correction.add));

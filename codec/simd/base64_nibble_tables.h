@@ -14,9 +14,13 @@
 
 namespace codec::simd {
 
+// The bit of the high nibbles that take no character, which no low nibble's entry has.
+inline constexpr std::int8_t kNone = static_cast<std::int8_t>(0x80);
+
 struct NibbleTables {
   std::array<std::int8_t, 16> low;     // bits of the high nibbles this low nibble is taken with
-  std::array<std::int8_t, 16> high;    // the bit of this high nibble's set of low nibbles
+  std::array<std::int8_t, 16> high;    // the bit of this high nibble's set of low nibbles, or
+                                       // kNone where it has none
   std::array<std::int8_t, 16> offset;  // value - character, by high nibble (and `rolled` below)
   // One character whose offset is not its high nibble's finds its own in the entry before that
   // high nibble's, which no character takes: the kernel adds the -1 of a compare to the index.
@@ -37,8 +41,9 @@ constexpr NibbleTables MakeNibbleTables(const DecoderTables& t) {
     return set;
   };
   // One bit for each distinct set of low nibbles that a high nibble takes; beyond ASCII, none.
-  std::array<std::uint16_t, 8> sets{};
+  std::array<std::uint16_t, 7> sets{};
   std::size_t bits = 0;
+  n.high.fill(kNone);
   for (std::size_t high = 0; high < 8; ++high) {
     const std::uint16_t set = taken_lows(high);
     if (set == 0) continue;

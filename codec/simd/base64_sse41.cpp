@@ -107,15 +107,19 @@ struct Sse41Ops {
     return _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
   }
   SSE41_TARGET static __m128i And(__m128i a, __m128i b) { return _mm_and_si128(a, b); }
-  SSE41_TARGET static __m128i Min(__m128i a, __m128i b) { return _mm_min_epu8(a, b); }
   SSE41_TARGET static __m128i Add(__m128i a, __m128i b) { return _mm_add_epi8(a, b); }
   SSE41_TARGET static __m128i CmpEq(__m128i a, __m128i b) { return _mm_cmpeq_epi8(a, b); }
   SSE41_TARGET static __m128i ShiftRight4(__m128i v) { return _mm_srli_epi32(v, 4); }
   SSE41_TARGET static __m128i Shuffle(__m128i table, __m128i indices) {
     return _mm_shuffle_epi8(table, indices);
   }
-  SSE41_TARGET static std::uint32_t ZeroBytes(__m128i v) {
-    return static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_setzero_si128())));
+  SSE41_TARGET static bool AllWithin(__m128i low, __m128i high) {
+    return _mm_testc_si128(low, high) != 0;
+  }
+  SSE41_TARGET static std::uint32_t RefusedBits(__m128i low, __m128i high) {
+    const __m128i outside = _mm_andnot_si128(low, high);
+    return 0xFFFFu ^ static_cast<std::uint32_t>(
+                         _mm_movemask_epi8(_mm_cmpeq_epi8(outside, _mm_setzero_si128())));
   }
 
   // 16 values to 12 bytes, written 16 wide.
