@@ -3,12 +3,6 @@
 // cut the 6-bit fields, and a 16-entry shuffle adds each field's distance to its character. The
 // decoder classifies and translates characters by their nibbles (base64_nibble_tables.h), then
 // two multiply-adds pack the values.
-// The nibble decoder's functions (base64_nibble_blocks.h) pass registers by value with no target
-// of their own, which GCC warns of as an ABI change; they are only ever inlined into this file's
-// AVX2 loops.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wpsabi"
-#endif
 
 #include "base64_kernels.h"
 
@@ -19,11 +13,13 @@
 #include <array>
 #include <bit>
 
+#define AVX2_TARGET __attribute__((target("avx2")))
+// The shared templates below are compiled for this file's instruction set.
+#define KERNEL_TARGET AVX2_TARGET
+
 #include "base64_decode_runs.h"
 #include "base64_kernel_steps.h"
 #include "base64_nibble_blocks.h"
-
-#define AVX2_TARGET __attribute__((target("avx2")))
 
 namespace codec::simd {
 namespace {

@@ -14,6 +14,10 @@
 #include <bit>
 #include <string_view>
 
+#define AVX512_TARGET __attribute__((target("avx512f,avx512bw,avx512vbmi")))
+// The shared templates below are compiled for this file's instruction set.
+#define KERNEL_TARGET AVX512_TARGET
+
 #include "base64_decode_runs.h"
 #include "base64_kernel_steps.h"
 #include "base64_tables.h"
@@ -23,8 +27,6 @@
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #endif
-
-#define AVX512_TARGET __attribute__((target("avx512f,avx512bw,avx512vbmi")))
 
 namespace codec::simd {
 namespace {

@@ -1,10 +1,13 @@
 // The loop every vector path's decoding kernel runs, over the block functions of its own
 // instruction set: whole lines as the encoder writes them in one step each, otherwise a block at a
-// time, up to the first byte it cannot take. It has no vector code of its own. Each kernel file
-// calls it from a function compiled for its instruction set and marked KERNEL_LOOP (below), so the
-// loop and every block function it calls are inlined there with that instruction set; the block
-// functions can then not be always_inline, which would fail in this target-less template.
+// time, up to the first byte it cannot take. It has no vector code of its own; each kernel file
+// defines KERNEL_TARGET as its instruction set's target attribute before including this, so the
+// loop is compiled for that set and inlines the block functions, and calls it from a KERNEL_LOOP.
 #pragma once
+
+#ifndef KERNEL_TARGET
+#error "KERNEL_TARGET names the instruction set of the kernel file that includes this"
+#endif
 
 #include <bit>
 #include <cstddef>
@@ -20,8 +23,9 @@ namespace codec::simd {
 //   Line(in, out): decodes the 76 characters of a line into its 57 bytes; true when all were taken.
 // The contract is the kernels' decode (base64_kernels.h).
 template <class Blocks>
-inline std::size_t DecodeCleanRuns(const Blocks& blocks, const std::uint8_t* in, std::size_t size,
-                                   std::uint8_t* out, std::size_t* written) {
+KERNEL_TARGET inline std::size_t DecodeCleanRuns(const Blocks& blocks, const std::uint8_t* in,
+                                                 std::size_t size, std::uint8_t* out,
+                                                 std::size_t* written) {
   std::size_t at = 0;
   std::uint8_t* o = out;
   while (size - at >= Blocks::kBlockCharacters) {

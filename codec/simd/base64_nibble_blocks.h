@@ -8,9 +8,13 @@
 //   Pack(values, out): a register of 6-bit values to its bytes, written a register wide;
 //   AllWithin(low, high): whether every byte of `high` has no bit that `low` lacks;
 //   RefusedBits(low, high): a bit for each byte where it has.
-// No function here has a target of its own: the kernel's loop, compiled for the instruction set
-// and flattened, inlines them all.
+// Its functions are compiled for the instruction set that the including kernel file names as
+// KERNEL_TARGET, so that they pass its registers as it does and inline with its operations.
 #pragma once
+
+#ifndef KERNEL_TARGET
+#error "KERNEL_TARGET names the instruction set of the kernel file that includes this"
+#endif
 
 #include <array>
 #include <cstddef>
@@ -34,7 +38,7 @@ class NibbleBlocks {
   using Vector = typename Ops::Vector;
   static constexpr std::size_t kBlockCharacters = Ops::kWidth;
 
-  NibbleBlocks()
+  KERNEL_TARGET NibbleBlocks()
       : low_(Ops::Table(kNibbles.low)),
         high_(Ops::Table(kNibbles.high)),
         offset_(Ops::Table(kNibbles.offset)),
@@ -48,14 +52,14 @@ class NibbleBlocks {
 
   // A register of characters at `in` to bytes at `out`, written a whole register wide. Returns a
   // bit for each character that is not a Base64 character of the alphabet.
-  auto Block(const std::uint8_t* in, std::uint8_t* out) const {
+  KERNEL_TARGET auto Block(const std::uint8_t* in, std::uint8_t* out) const {
     Classes classes;
     Ops::Pack(Values(Ops::Load(in), &classes), out);
     return Ops::RefusedBits(classes.low, classes.high);
   }
 
   // A line's 76 characters to its 57 bytes; true when every character was taken.
-  bool Line(const std::uint8_t* in, std::uint8_t* out) const {
+  KERNEL_TARGET bool Line(const std::uint8_t* in, std::uint8_t* out) const {
     return LineOf(in, out, std::make_index_sequence<Ops::kLine.size() - 1>());
   }
 
@@ -75,7 +79,8 @@ class NibbleBlocks {
   };
 
   // One of a line's registers, decoded; returns whether it took every character.
-  bool LineBlockAt(const std::uint8_t* in, std::uint8_t* out, const LineBlock& at) const {
+  KERNEL_TARGET bool LineBlockAt(const std::uint8_t* in, std::uint8_t* out,
+                                 const LineBlock& at) const {
     Classes classes;
     Ops::Pack(Values(Ops::Load(in + at.characters), &classes), out + at.bytes);
     return Ops::AllWithin(classes.low, classes.high);
@@ -83,7 +88,8 @@ class NibbleBlocks {
 
   // The registers in order, as each store overlaps the one before; all of them, taken or not.
   template <std::size_t... k>
-  bool LineOf(const std::uint8_t* in, std::uint8_t* out, std::index_sequence<k...>) const {
+  KERNEL_TARGET bool LineOf(const std::uint8_t* in, std::uint8_t* out,
+                            std::index_sequence<k...>) const {
     bool taken = LineBlockAt(in, out, Ops::kLine[0]);
     ((taken &= LineBlockAt(in, out, Ops::kLine[k + 1])), ...);
     return taken;
@@ -92,7 +98,7 @@ class NibbleBlocks {
   // A register of characters to their 6-bit values, and the lookups that tell which are Base64
   // characters of the alphabet ("=" not among them). A byte beyond ASCII finds 0 in the low table,
   // as a shuffle index with bit 7 set does.
-  Vector Values(Vector c, Classes* classes) const {
+  KERNEL_TARGET Vector Values(Vector c, Classes* classes) const {
     const Vector high = Ops::And(Ops::ShiftRight4(c), nibble_);
     *classes = {Ops::Shuffle(low_, c), Ops::Shuffle(high_, high)};
     Vector offset = Ops::Shuffle(offset_, Ops::Add(high, Ops::CmpEq(c, rolled_)));

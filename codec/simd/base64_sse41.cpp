@@ -9,11 +9,13 @@
 #include <array>
 #include <bit>
 
+#define SSE41_TARGET __attribute__((target("ssse3,sse4.1")))
+// The shared templates below are compiled for this file's instruction set.
+#define KERNEL_TARGET SSE41_TARGET
+
 #include "base64_decode_runs.h"
 #include "base64_kernel_steps.h"
 #include "base64_nibble_blocks.h"
-
-#define SSE41_TARGET __attribute__((target("ssse3,sse4.1")))
 
 namespace codec::simd {
 namespace {
