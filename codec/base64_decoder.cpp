@@ -169,11 +169,10 @@ inline constexpr std::size_t kMostBulkCharacters = 1 << 20;
 
 // The vector kernel's share from the input's position, a group boundary, straight from the
 // input's bytes into the output's: clean groups, and the line breaks between them. The position is
-// moved past them; the plain loop takes over where the kernel stops. Returns whether it took
-// anything.
-bool DecodeInBulk(const simd::Base64Kernels& kernels, ByteStream& input, ByteStream& output,
-                  Base64Format::Alphabet alphabet) {
-  if (!kernels.vector) return false;
+// moved past them; the plain loop takes over where the kernel stops. Returns how many characters
+// it took.
+std::size_t DecodeInBulk(const simd::Base64Kernels& kernels, ByteStream& input, ByteStream& output,
+                         Base64Format::Alphabet alphabet) {
   const std::span<const std::uint8_t> characters = input.Content().subspan(input.Position());
   std::size_t i = 0;
   std::size_t bulk = kFirstBulkCharacters;
@@ -191,8 +190,38 @@ bool DecodeInBulk(const simd::Base64Kernels& kernels, ByteStream& input, ByteStr
     more = taken != 0 && offered - taken < 2 * simd::kLineStride;
   }
   input.SetPosition(input.Position() + i);
-  return i != 0;
+  return i;
 }
+
+// Whether to try the vector kernel before a plain pass. A try that takes less than a pass means
+// messy text, where a try before every pass costs more than the kernel saves: the plain loop then
+// goes on alone for a number of passes that doubles with each such try, up to kMostPlainPasses,
+// and a try that takes a pass or more brings the kernel back before every pass.
+class KernelBackOff {
+ public:
+  explicit KernelBackOff(bool vector) : vector_(vector) {}
+  bool Due() {
+    if (!vector_) return false;
+    if (wait_ == 0) return true;
+    --wait_;
+    return false;
+  }
+  void Took(std::size_t characters) {
+    if (characters >= kDecodePassSize) {
+      next_ = 1;
+      return;
+    }
+    wait_ = next_;
+    next_ = std::min(2 * next_, kMostPlainPasses);
+  }
+
+ private:
+  // About 5000 characters: the most that clean text after messy text can lose to the plain loop.
+  static constexpr std::size_t kMostPlainPasses = 64;
+  bool vector_;
+  std::size_t wait_ = 0;
+  std::size_t next_ = 1;
+};
 
 }  // namespace
 
@@ -207,10 +236,15 @@ void DecodeBase64Stream(ByteStream& input, ByteStream& output, Base64Format::Alp
   const DecoderTables& t = TablesFor(alphabet);
   std::array<std::uint8_t, kDecodePassSize> characters;
   std::array<std::uint8_t, kDecodeBufferSize> bytes;
+  KernelBackOff back_off(kernels.vector);
   if (partial_group != nullptr) partial_group->clear();
   for (;;) {
     SkipToAlphabet(input, alphabet);
-    if (DecodeInBulk(kernels, input, output, alphabet)) continue;
+    if (back_off.Due()) {
+      const std::size_t taken = DecodeInBulk(kernels, input, output, alphabet);
+      back_off.Took(taken);
+      if (taken != 0) continue;
+    }
     // A clean line goes through in bulk. Anything else (a stray byte, "=", the end of the input)
     // is read again from the same place by FillGroupBuffer, with the same outcome as if the bulk
     // path had never looked.

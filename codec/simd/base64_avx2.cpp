@@ -3,6 +3,7 @@
 // cut the 6-bit fields, and a 16-entry shuffle adds each field's distance to its character. The
 // decoder classifies and translates characters by their nibbles (base64_nibble_tables.h), then
 // two multiply-adds pack the values.
+
 #include "base64_kernels.h"
 
 #if defined(__x86_64__)
@@ -12,10 +13,13 @@
 #include <array>
 #include <bit>
 
-#include "base64_kernel_steps.h"
-#include "base64_nibble_tables.h"
-
 #define AVX2_TARGET __attribute__((target("avx2")))
+// The shared templates below are compiled for this file's instruction set.
+#define KERNEL_TARGET AVX2_TARGET
+
+#include "base64_decode_runs.h"
+#include "base64_kernel_steps.h"
+#include "base64_nibble_blocks.h"
 
 namespace codec::simd {
 namespace {
@@ -30,9 +34,9 @@ constexpr std::size_t kLoadOver = 4;
 // The distance from a 6-bit value to its character, indexed as Lookup() below sorts the values.
 AVX2_TARGET __m256i ShiftTable(Alphabet alphabet) {
   const bool url = alphabet == Alphabet::UrlSafe;
-  const __m128i table = _mm_setr_epi8(
-      'a' - 26, '0' - 52, '0' - 52, '0' - 52, '0' - 52, '0' - 52, '0' - 52, '0' - 52, '0' - 52,
-      '0' - 52, '0' - 52, url ? '-' - 62 : '+' - 62, url ? '_' - 63 : '/' - 63, 'A', 0, 0);
+  const __m128i table = _mm_setr_epi8('A', 'a' - 26, '0' - 52, '0' - 52, '0' - 52, '0' - 52,
+                                      '0' - 52, '0' - 52, '0' - 52, '0' - 52, '0' - 52, '0' - 52,
+                                      url ? '-' - 62 : '+' - 62, url ? '_' - 63 : '/' - 63, 0, 0);
   return _mm256_broadcastsi128_si256(table);
 }
 
@@ -52,10 +56,9 @@ AVX2_TARGET __m256i SixBitValues(const std::uint8_t* in) {
 }
 
 AVX2_TARGET __m256i Characters(__m256i values, __m256i shift_table) {
-  // 0-25 pick entry 13, 26-51 entry 0, 52-63 entries 1-12.
-  __m256i index = _mm256_subs_epu8(values, _mm256_set1_epi8(51));
-  const __m256i upper = _mm256_cmpgt_epi8(_mm256_set1_epi8(26), values);
-  index = _mm256_or_si256(index, _mm256_and_si256(upper, _mm256_set1_epi8(13)));
+  // 0-25 pick entry 0, 26-51 entry 1, 52-63 entries 2-13: the -1 of the compare adds one.
+  const __m256i index = _mm256_sub_epi8(_mm256_subs_epu8(values, _mm256_set1_epi8(51)),
+                                        _mm256_cmpgt_epi8(values, _mm256_set1_epi8(25)));
   return _mm256_add_epi8(values, _mm256_shuffle_epi8(shift_table, index));
 }
 
@@ -78,8 +81,9 @@ AVX2_TARGET void EncodeBlock(const std::uint8_t* in, Unit* out, __m256i shift_ta
 // A line's 57 bytes as blocks at 0, 24 and 33; the last overlaps the second by 9 bytes, whose 12
 // characters it writes again unchanged.
 template <class Unit>
-AVX2_TARGET std::size_t EncodeLines(const std::uint8_t* in, std::size_t lines, std::size_t readable,
-                                    Unit* out, Alphabet alphabet) {
+AVX2_TARGET KERNEL_LOOP std::size_t EncodeLines(const std::uint8_t* in, std::size_t lines,
+                                                std::size_t readable, Unit* out,
+                                                Alphabet alphabet) {
   const __m256i shift_table = ShiftTable(alphabet);
   const std::size_t count = SafeLines(lines, readable, kLoadOver);
   for (std::size_t line = 0; line < count; ++line, in += kLineBytes, out += kLineStride) {
@@ -93,8 +97,9 @@ AVX2_TARGET std::size_t EncodeLines(const std::uint8_t* in, std::size_t lines, s
 }
 
 template <class Unit>
-AVX2_TARGET std::size_t EncodeGroups(const std::uint8_t* in, std::size_t groups,
-                                     std::size_t readable, Unit* out, Alphabet alphabet) {
+AVX2_TARGET KERNEL_LOOP std::size_t EncodeGroups(const std::uint8_t* in, std::size_t groups,
+                                                 std::size_t readable, Unit* out,
+                                                 Alphabet alphabet) {
   const __m256i shift_table = ShiftTable(alphabet);
   const std::size_t blocks = SafeBlocks(groups, readable, kBlockBytes, kLoadOver);
   for (std::size_t block = 0; block < blocks; ++block)
@@ -102,103 +107,61 @@ AVX2_TARGET std::size_t EncodeGroups(const std::uint8_t* in, std::size_t groups,
   return blocks * kBlockBytes / 3;
 }
 
-// Bytes in [first, first + count) as a mask, by the signed compare after a shift that moves the
-// range to the bottom of the signed bytes.
-AVX2_TARGET __m256i Table(const std::array<std::int8_t, 16>& table) {
-  return _mm256_broadcastsi128_si256(
-      _mm_loadu_si128(reinterpret_cast<const __m128i*>(table.data())));
-}
+// The register operations of the nibble decoder (base64_nibble_blocks.h).
+struct Avx2Ops {
+  using Vector = __m256i;
+  static constexpr std::size_t kWidth = 32;
+  // A line's 76 characters as the registers at 0, 32, 44.
+  static constexpr std::array<LineBlock, 3> kLine{{{0, 0}, {32, 24}, {44, 33}}};
 
-// The nibble tables (base64_nibble_tables.h) of an alphabet, loaded once per call of the kernel.
-struct DecodeRegisters {
-  __m256i low;
-  __m256i high;
-  __m256i offset;
-  __m256i corrected[4];
-  __m256i correction[4];
-  std::size_t corrections;
+  AVX2_TARGET static __m256i Table(const std::array<std::int8_t, 16>& table) {
+    return _mm256_broadcastsi128_si256(
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(table.data())));
+  }
+  AVX2_TARGET static __m256i Set1(std::int8_t byte) { return _mm256_set1_epi8(byte); }
+  AVX2_TARGET static __m256i Load(const std::uint8_t* in) {
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in));
+  }
+  AVX2_TARGET static __m256i And(__m256i a, __m256i b) { return _mm256_and_si256(a, b); }
+  AVX2_TARGET static __m256i Add(__m256i a, __m256i b) { return _mm256_add_epi8(a, b); }
+  AVX2_TARGET static __m256i CmpEq(__m256i a, __m256i b) { return _mm256_cmpeq_epi8(a, b); }
+  AVX2_TARGET static __m256i ShiftRight4(__m256i v) { return _mm256_srli_epi32(v, 4); }
+  AVX2_TARGET static __m256i Shuffle(__m256i table, __m256i indices) {
+    return _mm256_shuffle_epi8(table, indices);
+  }
+  AVX2_TARGET static bool AllWithin(__m256i low, __m256i high) {
+    return _mm256_testc_si256(low, high) != 0;
+  }
+  AVX2_TARGET static std::uint32_t RefusedBits(__m256i low, __m256i high) {
+    const __m256i outside = _mm256_andnot_si256(low, high);
+    return 0xFFFFFFFFu ^ static_cast<std::uint32_t>(_mm256_movemask_epi8(
+                             _mm256_cmpeq_epi8(outside, _mm256_setzero_si256())));
+  }
+
+  // 32 values to 24 bytes, written 32 wide.
+  AVX2_TARGET static void Pack(__m256i values, std::uint8_t* out) {
+    // Pairs of values to 12 bits, pairs of those to the group's 24 bits in a 32-bit lane.
+    const __m256i pairs = _mm256_maddubs_epi16(values, _mm256_set1_epi32(0x01400140));
+    const __m256i groups = _mm256_madd_epi16(pairs, _mm256_set1_epi32(0x00011000));
+    const __m256i bytes = _mm256_shuffle_epi8(
+        groups, _mm256_setr_epi8(2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1, 2, 1, 0, 6,
+                                 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1));
+    const __m256i packed =
+        _mm256_permutevar8x32_epi32(bytes, _mm256_setr_epi32(0, 1, 2, 4, 5, 6, 3, 7));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), packed);
+  }
 };
 
-AVX2_TARGET DecodeRegisters MakeDecodeRegisters(Alphabet alphabet) {
-  const NibbleTables& n = alphabet == Alphabet::UrlSafe ? kUrlSafeNibbles : kStandardNibbles;
-  DecodeRegisters r{Table(n.low), Table(n.high), Table(n.offset), {}, {}, n.corrections};
-  for (std::size_t k = 0; k < n.corrections; ++k) {
-    r.corrected[k] = _mm256_set1_epi8(static_cast<char>(n.corrected[k]));
-    r.correction[k] = _mm256_set1_epi8(n.correction[k]);
-  }
-  return r;
+template <Alphabet kAlphabet>
+AVX2_TARGET KERNEL_LOOP std::size_t DecodeIn(const std::uint8_t* in, std::size_t size,
+                                             std::uint8_t* out, std::size_t* written) {
+  return DecodeCleanRuns(NibbleBlocks<Avx2Ops, kAlphabet>(), in, size, out, written);
 }
 
-// A register of characters to their 6-bit values; `bad` gets a bit for each that is not a Base64
-// character of the alphabet ("=" included). A byte beyond ASCII finds 0 in the low table.
-AVX2_TARGET __m256i DecodeValues(__m256i c, const DecodeRegisters& r, std::uint32_t* bad) {
-  const __m256i high = _mm256_and_si256(_mm256_srli_epi16(c, 4), _mm256_set1_epi8(0x0F));
-  const __m256i classes =
-      _mm256_and_si256(_mm256_shuffle_epi8(r.low, c), _mm256_shuffle_epi8(r.high, high));
-  *bad = static_cast<std::uint32_t>(
-      _mm256_movemask_epi8(_mm256_cmpeq_epi8(classes, _mm256_setzero_si256())));
-  __m256i offset = _mm256_shuffle_epi8(r.offset, high);
-  for (std::size_t k = 0; k < r.corrections; ++k) {
-    offset = _mm256_add_epi8(
-        offset, _mm256_and_si256(_mm256_cmpeq_epi8(c, r.corrected[k]), r.correction[k]));
-  }
-  return _mm256_add_epi8(c, offset);
-}
-
-// 32 values to 24 bytes, written 32 wide.
-AVX2_TARGET void PackValues(__m256i values, std::uint8_t* out) {
-  // Pairs of values to 12 bits, pairs of those to the group's 24 bits in a 32-bit lane.
-  const __m256i pairs = _mm256_maddubs_epi16(values, _mm256_set1_epi32(0x01400140));
-  const __m256i groups = _mm256_madd_epi16(pairs, _mm256_set1_epi32(0x00011000));
-  const __m256i bytes = _mm256_shuffle_epi8(
-      groups, _mm256_setr_epi8(2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1, 2, 1, 0, 6,
-                               5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1));
-  const __m256i packed =
-      _mm256_permutevar8x32_epi32(bytes, _mm256_setr_epi32(0, 1, 2, 4, 5, 6, 3, 7));
-  _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), packed);
-}
-
-// A block of characters at `in` to bytes at `out`, written a whole register wide. Returns a bit
-// for each character that is not a Base64 character of the alphabet.
-AVX2_TARGET std::uint32_t DecodeBlock(const std::uint8_t* in, std::uint8_t* out,
-                                      const DecodeRegisters& r) {
-  std::uint32_t bad;
-  const __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in));
-  PackValues(DecodeValues(c, r, &bad), out);
-  return bad;
-}
-
-// A line of 76 characters as the blocks at 0, 32, 44; the last overlaps the one before.
-AVX2_TARGET bool DecodeLine(const std::uint8_t* in, std::uint8_t* out, const DecodeRegisters& r) {
-  return (DecodeBlock(in + 0, out + 0, r) | DecodeBlock(in + 32, out + 24, r) |
-          DecodeBlock(in + 44, out + 33, r)) == 0;
-}
-
-AVX2_TARGET std::size_t Decode(const std::uint8_t* in, std::size_t size, std::uint8_t* out,
-                               std::size_t* written, Alphabet alphabet) {
-  const DecodeRegisters r = MakeDecodeRegisters(alphabet);
-  std::size_t at = 0;
-  std::uint8_t* o = out;
-  while (size - at >= kBlockCharacters) {
-    if (EndsInCrLf(in, at, size) && DecodeLine(in + at, o, r)) {
-      at += kLineStride;
-      o += kLineBytes;
-      continue;
-    }
-    const std::uint32_t bad = DecodeBlock(in + at, o, r);
-    if (bad == 0) {
-      at += kBlockCharacters;
-      o += kBlockBytes;
-      continue;
-    }
-    const std::size_t clean = static_cast<std::size_t>(std::countr_zero(bad));
-    o += clean / 4 * 3;
-    const BlockEnd end = EndOfDirtyBlock(in, at, size, clean);
-    at += end.taken;
-    if (!end.go_on) break;
-  }
-  *written = static_cast<std::size_t>(o - out);
-  return at;
+std::size_t Decode(const std::uint8_t* in, std::size_t size, std::uint8_t* out,
+                   std::size_t* written, Alphabet alphabet) {
+  return alphabet == Alphabet::UrlSafe ? DecodeIn<Alphabet::UrlSafe>(in, size, out, written)
+                                       : DecodeIn<Alphabet::Standard>(in, size, out, written);
 }
 
 AVX2_TARGET std::size_t Narrow(const char16_t* in, std::size_t size, std::uint8_t* out) {

@@ -14,6 +14,11 @@
 #include <bit>
 #include <string_view>
 
+#define AVX512_TARGET __attribute__((target("avx512f,avx512bw,avx512vbmi")))
+// The shared templates below are compiled for this file's instruction set.
+#define KERNEL_TARGET AVX512_TARGET
+
+#include "base64_decode_runs.h"
 #include "base64_kernel_steps.h"
 #include "base64_tables.h"
 
@@ -22,8 +27,6 @@
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #endif
-
-#define AVX512_TARGET __attribute__((target("avx512f,avx512bw,avx512vbmi")))
 
 namespace codec::simd {
 namespace {
@@ -139,8 +142,9 @@ AVX512_TARGET void StoreLineEnd(__m512i characters, char16_t* out) {
 
 // A line's 57 bytes as the blocks at 0 and 9, of which the second gives characters 64 to 75.
 template <class Unit>
-AVX512_TARGET std::size_t EncodeLines(const std::uint8_t* in, std::size_t lines,
-                                      std::size_t readable, Unit* out, Alphabet alphabet) {
+AVX512_TARGET KERNEL_LOOP std::size_t EncodeLines(const std::uint8_t* in, std::size_t lines,
+                                                  std::size_t readable, Unit* out,
+                                                  Alphabet alphabet) {
   const EncodeTables t = MakeEncodeTables(alphabet);
   const std::size_t count = SafeLines(lines, readable, kLoadOver);
   for (std::size_t line = 0; line < count; ++line, in += kLineBytes, out += kLineStride) {
@@ -151,8 +155,9 @@ AVX512_TARGET std::size_t EncodeLines(const std::uint8_t* in, std::size_t lines,
 }
 
 template <class Unit>
-AVX512_TARGET std::size_t EncodeGroups(const std::uint8_t* in, std::size_t groups,
-                                       std::size_t readable, Unit* out, Alphabet alphabet) {
+AVX512_TARGET KERNEL_LOOP std::size_t EncodeGroups(const std::uint8_t* in, std::size_t groups,
+                                                   std::size_t readable, Unit* out,
+                                                   Alphabet alphabet) {
   const EncodeTables t = MakeEncodeTables(alphabet);
   const std::size_t blocks = SafeBlocks(groups, readable, kBlockBytes, kLoadOver);
   for (std::size_t block = 0; block < blocks; ++block)
@@ -160,60 +165,46 @@ AVX512_TARGET std::size_t EncodeGroups(const std::uint8_t* in, std::size_t group
   return blocks * kBlockBytes / 3;
 }
 
-struct DecodeTables {
-  __m512i low_values;
-  __m512i high_values;
-  __m512i pack;
+// The block functions of the decoding loop (base64_decode_runs.h) for one alphabet.
+class Blocks {
+ public:
+  static constexpr std::size_t kBlockCharacters = 64;
+
+  AVX512_TARGET explicit Blocks(Alphabet alphabet) {
+    const std::uint8_t* values =
+        (alphabet == Alphabet::UrlSafe ? kUrlSafeValues : kStandardValues).data();
+    low_values_ = _mm512_load_si512(values);
+    high_values_ = _mm512_load_si512(values + 64);
+    pack_ = Load(kPack);
+  }
+
+  // 64 characters at `in` to 48 bytes at `out`, written 64 wide. Returns a bit for each character
+  // the kernel does not take: bit 7 of the character (beyond ASCII) or of its value.
+  AVX512_TARGET std::uint64_t Block(const std::uint8_t* in, std::uint8_t* out) const {
+    const __m512i c = _mm512_loadu_si512(in);
+    const __m512i v = _mm512_permutex2var_epi8(low_values_, c, high_values_);
+    const __m512i pairs = _mm512_maddubs_epi16(v, _mm512_set1_epi32(0x01400140));
+    const __m512i groups = _mm512_madd_epi16(pairs, _mm512_set1_epi32(0x00011000));
+    _mm512_storeu_si512(out, _mm512_permutexvar_epi8(pack_, groups));
+    return _mm512_movepi8_mask(_mm512_or_si512(c, v));
+  }
+
+  // A line of 76 characters as the blocks at 0 and 12, whose bytes overlap by 39 that are the
+  // same.
+  AVX512_TARGET bool Line(const std::uint8_t* in, std::uint8_t* out) const {
+    return (Block(in, out) | Block(in + 12, out + 9)) == 0;
+  }
+
+ private:
+  __m512i low_values_;
+  __m512i high_values_;
+  __m512i pack_;
 };
 
-AVX512_TARGET DecodeTables MakeDecodeTables(Alphabet alphabet) {
-  const std::uint8_t* values =
-      (alphabet == Alphabet::UrlSafe ? kUrlSafeValues : kStandardValues).data();
-  return {_mm512_load_si512(values), _mm512_load_si512(values + 64), Load(kPack)};
-}
-
-// 64 characters at `in` to 48 bytes at `out`, written 64 wide. Returns a bit for each character
-// the kernel does not take: bit 7 of the character (beyond ASCII) or of its value.
-AVX512_TARGET std::uint64_t DecodeBlock(const std::uint8_t* in, std::uint8_t* out,
-                                        const DecodeTables& t) {
-  const __m512i c = _mm512_loadu_si512(in);
-  const __m512i v = _mm512_permutex2var_epi8(t.low_values, c, t.high_values);
-  const __m512i pairs = _mm512_maddubs_epi16(v, _mm512_set1_epi32(0x01400140));
-  const __m512i groups = _mm512_madd_epi16(pairs, _mm512_set1_epi32(0x00011000));
-  _mm512_storeu_si512(out, _mm512_permutexvar_epi8(t.pack, groups));
-  return _mm512_movepi8_mask(_mm512_or_si512(c, v));
-}
-
-// A line of 76 characters as the blocks at 0 and 12, whose bytes overlap by 39 that are the same.
-AVX512_TARGET bool DecodeLine(const std::uint8_t* in, std::uint8_t* out, const DecodeTables& t) {
-  return (DecodeBlock(in, out, t) | DecodeBlock(in + 12, out + 9, t)) == 0;
-}
-
-AVX512_TARGET std::size_t Decode(const std::uint8_t* in, std::size_t size, std::uint8_t* out,
-                                 std::size_t* written, Alphabet alphabet) {
-  const DecodeTables t = MakeDecodeTables(alphabet);
-  std::size_t at = 0;
-  std::uint8_t* o = out;
-  while (size - at >= kBlockCharacters) {
-    if (EndsInCrLf(in, at, size) && DecodeLine(in + at, o, t)) {
-      at += kLineStride;
-      o += kLineBytes;
-      continue;
-    }
-    const std::uint64_t bad = DecodeBlock(in + at, o, t);
-    if (bad == 0) {
-      at += kBlockCharacters;
-      o += kBlockBytes;
-      continue;
-    }
-    const std::size_t clean = static_cast<std::size_t>(std::countr_zero(bad));
-    o += clean / 4 * 3;
-    const BlockEnd end = EndOfDirtyBlock(in, at, size, clean);
-    at += end.taken;
-    if (!end.go_on) break;
-  }
-  *written = static_cast<std::size_t>(o - out);
-  return at;
+AVX512_TARGET KERNEL_LOOP std::size_t Decode(const std::uint8_t* in, std::size_t size,
+                                             std::uint8_t* out, std::size_t* written,
+                                             Alphabet alphabet) {
+  return DecodeCleanRuns(Blocks(alphabet), in, size, out, written);
 }
 
 AVX512_TARGET std::size_t Narrow(const char16_t* in, std::size_t size, std::uint8_t* out) {

@@ -9,6 +9,11 @@
 
 #include "base64_format.h"
 
+// Marks a kernel's loop, compiled for its instruction set: everything it calls is inlined into it,
+// however large, so that no step of it stays out of line, where it would reload its tables from
+// memory on every call (as GCC leaves a small function that a loop calls three times).
+#define KERNEL_LOOP __attribute__((flatten))
+
 namespace codec::simd {
 
 inline constexpr std::size_t kLineBytes = 57;

@@ -9,10 +9,13 @@
 #include <array>
 #include <bit>
 
-#include "base64_kernel_steps.h"
-#include "base64_nibble_tables.h"
-
 #define SSE41_TARGET __attribute__((target("ssse3,sse4.1")))
+// The shared templates below are compiled for this file's instruction set.
+#define KERNEL_TARGET SSE41_TARGET
+
+#include "base64_decode_runs.h"
+#include "base64_kernel_steps.h"
+#include "base64_nibble_blocks.h"
 
 namespace codec::simd {
 namespace {
@@ -26,9 +29,9 @@ constexpr std::size_t kLoadOver = 4;
 
 SSE41_TARGET __m128i ShiftTable(Alphabet alphabet) {
   const bool url = alphabet == Alphabet::UrlSafe;
-  return _mm_setr_epi8('a' - 26, '0' - 52, '0' - 52, '0' - 52, '0' - 52, '0' - 52, '0' - 52,
+  return _mm_setr_epi8('A', 'a' - 26, '0' - 52, '0' - 52, '0' - 52, '0' - 52, '0' - 52, '0' - 52,
                        '0' - 52, '0' - 52, '0' - 52, '0' - 52, url ? '-' - 62 : '+' - 62,
-                       url ? '_' - 63 : '/' - 63, 'A', 0, 0);
+                       url ? '_' - 63 : '/' - 63, 0, 0);
 }
 
 SSE41_TARGET __m128i SixBitValues(const std::uint8_t* in) {
@@ -42,9 +45,9 @@ SSE41_TARGET __m128i SixBitValues(const std::uint8_t* in) {
 }
 
 SSE41_TARGET __m128i Characters(__m128i values, __m128i shift_table) {
-  __m128i index = _mm_subs_epu8(values, _mm_set1_epi8(51));
-  const __m128i upper = _mm_cmpgt_epi8(_mm_set1_epi8(26), values);
-  index = _mm_or_si128(index, _mm_and_si128(upper, _mm_set1_epi8(13)));
+  // 0-25 pick entry 0, 26-51 entry 1, 52-63 entries 2-13: the -1 of the compare adds one.
+  const __m128i index = _mm_sub_epi8(_mm_subs_epu8(values, _mm_set1_epi8(51)),
+                                     _mm_cmpgt_epi8(values, _mm_set1_epi8(25)));
   return _mm_add_epi8(values, _mm_shuffle_epi8(shift_table, index));
 }
 
@@ -53,9 +56,9 @@ SSE41_TARGET void Store(__m128i characters, std::uint8_t* out) {
 }
 
 SSE41_TARGET void Store(__m128i characters, char16_t* out) {
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_cvtepu8_epi16(characters));
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8),
-                   _mm_cvtepu8_epi16(_mm_srli_si128(characters, 8)));
+  const __m128i zero = _mm_setzero_si128();
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi8(characters, zero));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8), _mm_unpackhi_epi8(characters, zero));
 }
 
 template <class Unit>
@@ -65,8 +68,9 @@ SSE41_TARGET void EncodeBlock(const std::uint8_t* in, Unit* out, __m128i shift_t
 
 // A line's 57 bytes as blocks at 0, 12, 24, 36 and 45; the last overlaps the one before by 3.
 template <class Unit>
-SSE41_TARGET std::size_t EncodeLines(const std::uint8_t* in, std::size_t lines,
-                                     std::size_t readable, Unit* out, Alphabet alphabet) {
+SSE41_TARGET KERNEL_LOOP std::size_t EncodeLines(const std::uint8_t* in, std::size_t lines,
+                                                 std::size_t readable, Unit* out,
+                                                 Alphabet alphabet) {
   const __m128i shift_table = ShiftTable(alphabet);
   const std::size_t count = SafeLines(lines, readable, kLoadOver);
   for (std::size_t line = 0; line < count; ++line, in += kLineBytes, out += kLineStride) {
@@ -80,8 +84,9 @@ SSE41_TARGET std::size_t EncodeLines(const std::uint8_t* in, std::size_t lines,
 }
 
 template <class Unit>
-SSE41_TARGET std::size_t EncodeGroups(const std::uint8_t* in, std::size_t groups,
-                                      std::size_t readable, Unit* out, Alphabet alphabet) {
+SSE41_TARGET KERNEL_LOOP std::size_t EncodeGroups(const std::uint8_t* in, std::size_t groups,
+                                                  std::size_t readable, Unit* out,
+                                                  Alphabet alphabet) {
   const __m128i shift_table = ShiftTable(alphabet);
   const std::size_t blocks = SafeBlocks(groups, readable, kBlockBytes, kLoadOver);
   for (std::size_t block = 0; block < blocks; ++block)
@@ -89,95 +94,56 @@ SSE41_TARGET std::size_t EncodeGroups(const std::uint8_t* in, std::size_t groups
   return blocks * kBlockBytes / 3;
 }
 
-SSE41_TARGET __m128i Table(const std::array<std::int8_t, 16>& table) {
-  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(table.data()));
-}
+// The register operations of the nibble decoder (base64_nibble_blocks.h).
+struct Sse41Ops {
+  using Vector = __m128i;
+  static constexpr std::size_t kWidth = 16;
+  // A line's 76 characters as the registers at 0, 16, 32, 48, 60.
+  static constexpr std::array<LineBlock, 5> kLine{{{0, 0}, {16, 12}, {32, 24}, {48, 36}, {60, 45}}};
 
-// The nibble tables (base64_nibble_tables.h) of an alphabet, loaded once per call of the kernel.
-struct DecodeRegisters {
-  __m128i low;
-  __m128i high;
-  __m128i offset;
-  __m128i corrected[4];
-  __m128i correction[4];
-  std::size_t corrections;
+  SSE41_TARGET static __m128i Table(const std::array<std::int8_t, 16>& table) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(table.data()));
+  }
+  SSE41_TARGET static __m128i Set1(std::int8_t byte) { return _mm_set1_epi8(byte); }
+  SSE41_TARGET static __m128i Load(const std::uint8_t* in) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+  }
+  SSE41_TARGET static __m128i And(__m128i a, __m128i b) { return _mm_and_si128(a, b); }
+  SSE41_TARGET static __m128i Add(__m128i a, __m128i b) { return _mm_add_epi8(a, b); }
+  SSE41_TARGET static __m128i CmpEq(__m128i a, __m128i b) { return _mm_cmpeq_epi8(a, b); }
+  SSE41_TARGET static __m128i ShiftRight4(__m128i v) { return _mm_srli_epi32(v, 4); }
+  SSE41_TARGET static __m128i Shuffle(__m128i table, __m128i indices) {
+    return _mm_shuffle_epi8(table, indices);
+  }
+  SSE41_TARGET static bool AllWithin(__m128i low, __m128i high) {
+    return _mm_testc_si128(low, high) != 0;
+  }
+  SSE41_TARGET static std::uint32_t RefusedBits(__m128i low, __m128i high) {
+    const __m128i outside = _mm_andnot_si128(low, high);
+    return 0xFFFFu ^ static_cast<std::uint32_t>(
+                         _mm_movemask_epi8(_mm_cmpeq_epi8(outside, _mm_setzero_si128())));
+  }
+
+  // 16 values to 12 bytes, written 16 wide.
+  SSE41_TARGET static void Pack(__m128i values, std::uint8_t* out) {
+    const __m128i pairs = _mm_maddubs_epi16(values, _mm_set1_epi32(0x01400140));
+    const __m128i groups = _mm_madd_epi16(pairs, _mm_set1_epi32(0x00011000));
+    const __m128i bytes = _mm_shuffle_epi8(
+        groups, _mm_setr_epi8(2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), bytes);
+  }
 };
 
-SSE41_TARGET DecodeRegisters MakeDecodeRegisters(Alphabet alphabet) {
-  const NibbleTables& n = alphabet == Alphabet::UrlSafe ? kUrlSafeNibbles : kStandardNibbles;
-  DecodeRegisters r{Table(n.low), Table(n.high), Table(n.offset), {}, {}, n.corrections};
-  for (std::size_t k = 0; k < n.corrections; ++k) {
-    r.corrected[k] = _mm_set1_epi8(static_cast<char>(n.corrected[k]));
-    r.correction[k] = _mm_set1_epi8(n.correction[k]);
-  }
-  return r;
+template <Alphabet kAlphabet>
+SSE41_TARGET KERNEL_LOOP std::size_t DecodeIn(const std::uint8_t* in, std::size_t size,
+                                              std::uint8_t* out, std::size_t* written) {
+  return DecodeCleanRuns(NibbleBlocks<Sse41Ops, kAlphabet>(), in, size, out, written);
 }
 
-// A register of characters to their 6-bit values; `bad` gets a bit for each that is not a Base64
-// character of the alphabet ("=" included). A byte beyond ASCII finds 0 in the low table.
-SSE41_TARGET __m128i DecodeValues(__m128i c, const DecodeRegisters& r, std::uint32_t* bad) {
-  const __m128i high = _mm_and_si128(_mm_srli_epi16(c, 4), _mm_set1_epi8(0x0F));
-  const __m128i classes = _mm_and_si128(_mm_shuffle_epi8(r.low, c), _mm_shuffle_epi8(r.high, high));
-  *bad =
-      static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(classes, _mm_setzero_si128())));
-  __m128i offset = _mm_shuffle_epi8(r.offset, high);
-  for (std::size_t k = 0; k < r.corrections; ++k) {
-    offset =
-        _mm_add_epi8(offset, _mm_and_si128(_mm_cmpeq_epi8(c, r.corrected[k]), r.correction[k]));
-  }
-  return _mm_add_epi8(c, offset);
-}
-
-SSE41_TARGET void PackValues(__m128i values, std::uint8_t* out) {
-  const __m128i pairs = _mm_maddubs_epi16(values, _mm_set1_epi32(0x01400140));
-  const __m128i groups = _mm_madd_epi16(pairs, _mm_set1_epi32(0x00011000));
-  const __m128i bytes = _mm_shuffle_epi8(
-      groups, _mm_setr_epi8(2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1));
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), bytes);
-}
-
-// A block of characters at `in` to bytes at `out`, written a whole register wide. Returns a bit
-// for each character that is not a Base64 character of the alphabet.
-SSE41_TARGET std::uint32_t DecodeBlock(const std::uint8_t* in, std::uint8_t* out,
-                                       const DecodeRegisters& r) {
-  std::uint32_t bad;
-  const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
-  PackValues(DecodeValues(c, r, &bad), out);
-  return bad;
-}
-
-// A line of 76 characters as the blocks at 0, 16, 32, 48, 60; the last overlaps the one before.
-SSE41_TARGET bool DecodeLine(const std::uint8_t* in, std::uint8_t* out, const DecodeRegisters& r) {
-  return (DecodeBlock(in + 0, out + 0, r) | DecodeBlock(in + 16, out + 12, r) |
-          DecodeBlock(in + 32, out + 24, r) | DecodeBlock(in + 48, out + 36, r) |
-          DecodeBlock(in + 60, out + 45, r)) == 0;
-}
-
-SSE41_TARGET std::size_t Decode(const std::uint8_t* in, std::size_t size, std::uint8_t* out,
-                                std::size_t* written, Alphabet alphabet) {
-  const DecodeRegisters r = MakeDecodeRegisters(alphabet);
-  std::size_t at = 0;
-  std::uint8_t* o = out;
-  while (size - at >= kBlockCharacters) {
-    if (EndsInCrLf(in, at, size) && DecodeLine(in + at, o, r)) {
-      at += kLineStride;
-      o += kLineBytes;
-      continue;
-    }
-    const std::uint32_t bad = DecodeBlock(in + at, o, r);
-    if (bad == 0) {
-      at += kBlockCharacters;
-      o += kBlockBytes;
-      continue;
-    }
-    const std::size_t clean = static_cast<std::size_t>(std::countr_zero(bad));
-    o += clean / 4 * 3;
-    const BlockEnd end = EndOfDirtyBlock(in, at, size, clean);
-    at += end.taken;
-    if (!end.go_on) break;
-  }
-  *written = static_cast<std::size_t>(o - out);
-  return at;
+std::size_t Decode(const std::uint8_t* in, std::size_t size, std::uint8_t* out,
+                   std::size_t* written, Alphabet alphabet) {
+  return alphabet == Alphabet::UrlSafe ? DecodeIn<Alphabet::UrlSafe>(in, size, out, written)
+                                       : DecodeIn<Alphabet::Standard>(in, size, out, written);
 }
 
 SSE41_TARGET std::size_t Narrow(const char16_t* in, std::size_t size, std::uint8_t* out) {

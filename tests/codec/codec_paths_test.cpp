@@ -186,6 +186,14 @@ TEST(CodecPathsTest, StrayBytesAndPaddingAnywhereDecodeAlike) {
   }
 }
 
+// `text` with a stray byte after every fifth character.
+std::string Strayed(const std::string& text) {
+  std::string strayed;
+  for (std::size_t i = 0; i < text.size(); ++i)
+    strayed += i % 5 == 4 ? text.substr(i, 1) + "*" : text.substr(i, 1);
+  return strayed;
+}
+
 TEST(CodecPathsTest, MessyTextDecodesAlike) {
   const std::string clean = LaidOut(RandomBytes(20000, 5), kLayouts[0], Alphabet::Standard);
   std::mt19937 random(9);
@@ -194,8 +202,15 @@ TEST(CodecPathsTest, MessyTextDecodesAlike) {
     sprinkled += c;
     if (random() % 97 == 0) sprinkled += "*=\x80 "[random() % 4];
   }
+  // After messy text the plain loop goes on alone for a while, up to 64 passes: clean text that
+  // follows a mess longer than that, or shorter, and a mess that ends within the wait.
+  const std::string after_long_mess = Strayed(clean.substr(0, 8000)) + clean.substr(8000);
+  const std::string after_short_mess =
+      clean.substr(0, 5000) + Strayed(clean.substr(5000, 300)) + clean.substr(5300);
   const std::string cases[] = {
       sprinkled,
+      after_long_mess,
+      after_short_mess,
       "  \t" + clean,
       clean + "==" + clean,
       clean.substr(0, 1000) + "\r\n-_" + clean.substr(1000),
