@@ -30,8 +30,6 @@ WriteBehind::~WriteBehind() {
 }
 
 codec::ByteStream WriteBehind::Buffer() {
-  // Without a descriptor of its own (none left), the sync at the end writes everything.
-  if (descriptor_ >= 0) writeback_.Written(written_.load(std::memory_order_relaxed));
   std::unique_lock lock(mutex_);
   changed_.wait(lock, [this] { return in_flight_ < kInFlight || failure_; });
   RethrowFailure();
@@ -68,6 +66,7 @@ void WriteBehind::RethrowFailure() {
 void WriteBehind::Run() {
   std::unique_lock lock(mutex_);
   for (;;) {
+    if (pending_.empty() && !stopping_ && !failure_) StartWriteback(lock);
     changed_.wait(lock, [this] { return !pending_.empty() || stopping_; });
     if (stopping_ || failure_) return;
     codec::Bytes piece = std::move(pending_.front());
@@ -76,7 +75,9 @@ void WriteBehind::Run() {
     std::exception_ptr failure;
     try {
       save_.Append(piece);
-      written_.fetch_add(static_cast<qint64>(piece.size()), std::memory_order_relaxed);
+      written_ += static_cast<qint64>(piece.size());
+      // Behind a caller that keeps this thread busy, the writing is started in the usual steps.
+      if (descriptor_ >= 0) writeback_.Written(written_);
     } catch (...) {
       failure = std::current_exception();
     }
@@ -86,4 +87,12 @@ void WriteBehind::Run() {
     free_.push_back(std::move(piece));
     changed_.notify_all();
   }
+}
+
+void WriteBehind::StartWriteback(std::unique_lock<std::mutex>& lock) {
+  // Without a descriptor of its own (none left), the sync at the end writes everything.
+  if (descriptor_ < 0) return;
+  lock.unlock();
+  writeback_.WrittenWhileIdle(written_);
+  lock.lock();
 }

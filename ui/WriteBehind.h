@@ -3,7 +3,6 @@
 // memory stays that of a few pieces; their buffers go round, so no piece takes fresh memory.
 #pragma once
 
-#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -27,8 +26,7 @@ class WriteBehind {
 
   // An empty buffer for the caller to fill and hand to Write(): the memory of a piece written
   // already, when there is one, so that the codec writes straight into what goes to the disk.
-  // Waits while all pieces are in flight; throws what the writing threw. Starts the disk's
-  // writing of what the thread wrote so far, so that the thread only writes.
+  // Waits while all pieces are in flight; throws what the writing threw.
   codec::ByteStream Buffer();
   // Hands the bytes over for writing; throws what the writing threw.
   void Write(codec::ByteStream piece);
@@ -37,14 +35,18 @@ class WriteBehind {
 
  private:
   void Run();
+  // Starts the disk's writing of what the thread wrote so far, while it has nothing to write:
+  // the caller's thread, which reads and converts, then spends no time on it.
+  void StartWriteback(std::unique_lock<std::mutex>& lock);
   void RethrowFailure();
 
   TSafeSave& save_;
   // A descriptor of the save's file of its own, which stays open whatever the save does with its
-  // own, for the caller's thread to start the disk's writing on.
+  // own, to start the disk's writing on.
   int descriptor_;
+  // Both only on the writing thread.
   TWriteback writeback_;
-  std::atomic<qint64> written_ = 0;
+  qint64 written_ = 0;
   std::mutex mutex_;
   std::condition_variable changed_;
   std::deque<codec::Bytes> pending_;
