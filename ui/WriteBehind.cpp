@@ -31,6 +31,7 @@ WriteBehind::~WriteBehind() {
 
 codec::ByteStream WriteBehind::Buffer() {
   std::unique_lock lock(mutex_);
+  if (in_flight_ >= kInFlight && !failure_) StartWriteback(lock, true);
   changed_.wait(lock, [this] { return in_flight_ < kInFlight || failure_; });
   RethrowFailure();
   ++in_flight_;
@@ -66,7 +67,7 @@ void WriteBehind::RethrowFailure() {
 void WriteBehind::Run() {
   std::unique_lock lock(mutex_);
   for (;;) {
-    if (pending_.empty() && !stopping_ && !failure_) StartWriteback(lock);
+    if (pending_.empty() && !stopping_ && !failure_) StartWriteback(lock, true);
     changed_.wait(lock, [this] { return !pending_.empty() || stopping_; });
     if (stopping_ || failure_) return;
     codec::Bytes piece = std::move(pending_.front());
@@ -75,13 +76,13 @@ void WriteBehind::Run() {
     std::exception_ptr failure;
     try {
       save_.Append(piece);
-      written_ += static_cast<qint64>(piece.size());
-      // Behind a caller that keeps this thread busy, the writing is started in the usual steps.
-      if (descriptor_ >= 0) writeback_.Written(written_);
+      written_.fetch_add(static_cast<qint64>(piece.size()), std::memory_order_relaxed);
     } catch (...) {
       failure = std::current_exception();
     }
     lock.lock();
+    // Behind a caller that keeps this thread busy, the writing is started in the usual steps.
+    if (!failure) StartWriteback(lock, false);
     --in_flight_;
     failure_ = failure;
     free_.push_back(std::move(piece));
@@ -89,10 +90,19 @@ void WriteBehind::Run() {
   }
 }
 
-void WriteBehind::StartWriteback(std::unique_lock<std::mutex>& lock) {
+void WriteBehind::StartWriteback(std::unique_lock<std::mutex>& lock, bool idle) {
   // Without a descriptor of its own (none left), the sync at the end writes everything.
   if (descriptor_ < 0) return;
   lock.unlock();
-  writeback_.WrittenWhileIdle(written_);
+  {
+    // One thread at a time; the other has better things to do than wait for it.
+    const std::unique_lock writeback(writeback_mutex_, std::try_to_lock);
+    const qint64 written = written_.load(std::memory_order_relaxed);
+    if (writeback && idle) {
+      writeback_.WrittenWhileIdle(written);
+    } else if (writeback) {
+      writeback_.Written(written);
+    }
+  }
   lock.lock();
 }

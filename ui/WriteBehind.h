@@ -3,6 +3,7 @@
 // memory stays that of a few pieces; their buffers go round, so no piece takes fresh memory.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -35,18 +36,19 @@ class WriteBehind {
 
  private:
   void Run();
-  // Starts the disk's writing of what the thread wrote so far, while it has nothing to write:
-  // the caller's thread, which reads and converts, then spends no time on it.
-  void StartWriteback(std::unique_lock<std::mutex>& lock);
+  // Starts the disk's writing of what the thread wrote so far, in the time either thread would
+  // otherwise wait for the other (`idle`), or in larger steps behind a caller that keeps the
+  // writing thread busy; `lock` holds mutex_, and is let go meanwhile.
+  void StartWriteback(std::unique_lock<std::mutex>& lock, bool idle);
   void RethrowFailure();
 
   TSafeSave& save_;
   // A descriptor of the save's file of its own, which stays open whatever the save does with its
   // own, to start the disk's writing on.
   int descriptor_;
-  // Both only on the writing thread.
+  std::mutex writeback_mutex_;
   TWriteback writeback_;
-  qint64 written_ = 0;
+  std::atomic<qint64> written_ = 0;
   std::mutex mutex_;
   std::condition_variable changed_;
   std::deque<codec::Bytes> pending_;
