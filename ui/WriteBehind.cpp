@@ -81,12 +81,13 @@ void WriteBehind::Run() {
       failure = std::current_exception();
     }
     lock.lock();
-    // Behind a caller that keeps this thread busy, the writing is started in the usual steps.
-    if (!failure) StartWriteback(lock, false);
     --in_flight_;
     failure_ = failure;
     free_.push_back(std::move(piece));
     changed_.notify_all();
+    // Behind a caller that keeps this thread busy, the writing is started in the usual steps,
+    // once the caller has its buffer back.
+    if (!failure) StartWriteback(lock, false);
   }
 }
 
