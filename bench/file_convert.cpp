@@ -11,6 +11,7 @@
 
 #include "CommandRunner.h"
 #include "FileConversion.h"
+#include "LargeBuffers.h"
 #include "RegularFile.h"
 #include "SafeSave.h"
 
@@ -20,6 +21,8 @@ int main(int argc, char** argv) {
     std::cerr << "usage: file_convert encode|decode SOURCE TARGET\n";
     return 2;
   }
+  // The program's own allocator settings, under which its piece buffers come from the heap.
+  SetUpAllocatorForLargeBuffers();
   // The runner needs a window for its progress; none is shown.
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication application(argc, argv);

@@ -15,6 +15,8 @@ namespace {
 // Bytes encoded per call of the stream encoder: whole lines, and few enough that the copy the
 // stream takes stays in the cache.
 constexpr std::size_t kEncodeChunkBytes = 256 * kBytesPerLine;
+// The unit the caches move memory in, on the processors the program runs on.
+constexpr std::size_t kCacheLine = 64;
 // Characters decoded per call of the stream decoder, for the same reason.
 constexpr std::size_t kDecodeChunkBytes = 64 * 1024;
 // How far back from a chunk's end a line break is looked for: a few lines of the usual length.
@@ -93,6 +95,18 @@ std::size_t CutAfterLineFeed(std::span<const std::uint8_t> characters, std::size
   return line_feed == last ? end : static_cast<std::size_t>(line_feed.base() - characters.begin());
 }
 
+// Asks for the cache lines of the next `length` bytes of `output`, which it has room for, so that
+// they come for writing all at once. A writer's buffer was last read by the writing thread and is
+// long out of this core's caches: without this, each of the kernel's stores waits for its line,
+// and the encoding runs at a fraction of its pace.
+void FetchForWriting(const ByteStream& output, std::size_t length) {
+  if (length == 0) return;
+  const std::uint8_t* const end = output.Content().data() + output.Size();
+  for (std::size_t i = 0; i < length; i += kCacheLine) {
+    __builtin_prefetch(end + i, 1);
+  }
+}
+
 }  // namespace
 
 void Base64FileEncoder::Add(std::span<const std::uint8_t> bytes, ByteStream& output) {
@@ -108,7 +122,10 @@ void Base64FileEncoder::Add(std::span<const std::uint8_t> bytes, ByteStream& out
   }
   const std::size_t whole = bytes.size() / kBytesPerLine * kBytesPerLine;
   for (std::size_t i = 0; i < whole; i += kEncodeChunkBytes) {
-    Encode(bytes.subspan(i, std::min(kEncodeChunkBytes, whole - i)), output);
+    const std::span<const std::uint8_t> chunk =
+        bytes.subspan(i, std::min(kEncodeChunkBytes, whole - i));
+    FetchForWriting(output, EncodedLength(chunk.size(), format_.lines));
+    Encode(chunk, output);
   }
   waiting_.assign(bytes.begin() + static_cast<std::ptrdiff_t>(whole), bytes.end());
 }

@@ -77,6 +77,8 @@ bool EncodeFileInto(QFile& source, const QString& name, const QString& target,
                     const codec::Base64Format& format, TCommandRunner& runner,
                     ConversionResult& result) {
   TSafeSave save(target);
+  save.Reserve(static_cast<qint64>(
+      codec::EncodedLength(static_cast<std::size_t>(source.size() - source.pos()), format.lines)));
   codec::Base64FileEncoder encoder(format);
   {
     WriteBehind writer(save);

@@ -174,6 +174,18 @@ void TSafeSave::Append(std::span<const std::uint8_t> bytes) {
   }
 }
 
+void TSafeSave::Reserve(qint64 size) {
+#ifdef __linux__
+  // The file's size stays what was written, so that a save cut short shows only its bytes. A
+  // reservation that fails may still have taken part of the room, which Commit() gives back too.
+  if (size <= 0) return;
+  static_cast<void>(::fallocate(file_.handle(), FALLOC_FL_KEEP_SIZE, 0, size));
+  reserved_ = std::max(reserved_, size);
+#else
+  static_cast<void>(size);
+#endif
+}
+
 int TSafeSave::Descriptor() const {
   return file_.handle();
 }
@@ -186,6 +198,8 @@ void TSafeSave::Restart() {
 }
 
 void TSafeSave::Commit() {
+  // Room reserved beyond the end stays the file's until it is cut to its size.
+  if (reserved_ > written_ && ::ftruncate(file_.handle(), written_) != 0) Fail(errno);
   // File systems that allocate late report a full disk or a failing one here, not at write();
   // QSaveFile syncs too but ignores what the sync says. Devices that can't sync say EINVAL.
   if (::fsync(file_.handle()) != 0 && errno != EINVAL) Fail(errno);

@@ -56,6 +56,10 @@ class TSafeSave {
   // The same, but leaves starting the disk's writing to the caller (Writeback.h, on a
   // Descriptor() of its own), which then costs this thread nothing.
   void Append(std::span<const std::uint8_t> bytes);
+  // Takes the room for a file of about `size` bytes on the disk now, in one piece, which the
+  // writes then only fill: they go a good deal faster than when each finds its own room. Only a
+  // hint: a file system that can't says so at the writes. Room left over goes at Commit().
+  void Reserve(qint64 size);
   // The file's descriptor, open until the save is committed or cancelled.
   int Descriptor() const;
   // Drops every byte written so far, for a writer that has to start again.
@@ -86,5 +90,6 @@ class TSafeSave {
   bool finished_ = false;
   bool permissions_kept_ = true;
   qint64 written_ = 0;
+  qint64 reserved_ = 0;
   TWriteback writeback_{-1};
 };

@@ -30,9 +30,8 @@ WriteBehind::~WriteBehind() {
 }
 
 codec::ByteStream WriteBehind::Buffer() {
-  // Without a descriptor of its own (none left), the sync at the end writes everything.
-  if (descriptor_ >= 0) writeback_.Written(written_.load(std::memory_order_relaxed));
   std::unique_lock lock(mutex_);
+  if (in_flight_ >= kInFlight && !failure_) StartWriteback(lock, true);
   changed_.wait(lock, [this] { return in_flight_ < kInFlight || failure_; });
   RethrowFailure();
   ++in_flight_;
@@ -68,6 +67,7 @@ void WriteBehind::RethrowFailure() {
 void WriteBehind::Run() {
   std::unique_lock lock(mutex_);
   for (;;) {
+    if (pending_.empty() && !stopping_ && !failure_) StartWriteback(lock, true);
     changed_.wait(lock, [this] { return !pending_.empty() || stopping_; });
     if (stopping_ || failure_) return;
     codec::Bytes piece = std::move(pending_.front());
@@ -85,5 +85,25 @@ void WriteBehind::Run() {
     failure_ = failure;
     free_.push_back(std::move(piece));
     changed_.notify_all();
+    // Behind a caller that keeps this thread busy, the writing is started in the usual steps,
+    // once the caller has its buffer back.
+    if (!failure) StartWriteback(lock, false);
   }
+}
+
+void WriteBehind::StartWriteback(std::unique_lock<std::mutex>& lock, bool idle) {
+  // Without a descriptor of its own (none left), the sync at the end writes everything.
+  if (descriptor_ < 0) return;
+  lock.unlock();
+  {
+    // One thread at a time; the other has better things to do than wait for it.
+    const std::unique_lock writeback(writeback_mutex_, std::try_to_lock);
+    const qint64 written = written_.load(std::memory_order_relaxed);
+    if (writeback && idle) {
+      writeback_.WrittenWhileIdle(written);
+    } else if (writeback) {
+      writeback_.Written(written);
+    }
+  }
+  lock.lock();
 }

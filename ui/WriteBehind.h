@@ -27,8 +27,7 @@ class WriteBehind {
 
   // An empty buffer for the caller to fill and hand to Write(): the memory of a piece written
   // already, when there is one, so that the codec writes straight into what goes to the disk.
-  // Waits while all pieces are in flight; throws what the writing threw. Starts the disk's
-  // writing of what the thread wrote so far, so that the thread only writes.
+  // Waits while all pieces are in flight; throws what the writing threw.
   codec::ByteStream Buffer();
   // Hands the bytes over for writing; throws what the writing threw.
   void Write(codec::ByteStream piece);
@@ -37,12 +36,17 @@ class WriteBehind {
 
  private:
   void Run();
+  // Starts the disk's writing of what the thread wrote so far, in the time either thread would
+  // otherwise wait for the other (`idle`), or in larger steps behind a caller that keeps the
+  // writing thread busy; `lock` holds mutex_, and is let go meanwhile.
+  void StartWriteback(std::unique_lock<std::mutex>& lock, bool idle);
   void RethrowFailure();
 
   TSafeSave& save_;
   // A descriptor of the save's file of its own, which stays open whatever the save does with its
-  // own, for the caller's thread to start the disk's writing on.
+  // own, to start the disk's writing on.
   int descriptor_;
+  std::mutex writeback_mutex_;
   TWriteback writeback_;
   std::atomic<qint64> written_ = 0;
   std::mutex mutex_;

@@ -175,6 +175,24 @@ class SafeSaveTest : public QObject {
     QCOMPARE(Entries(temporary->path()), QStringList{QStringLiteral("out.bin")});
   }
 
+  // Room reserved for a file is a hint: more or less than the file turns out to need, the file
+  // holds its bytes alone, and room it did not use goes back to the disk.
+  void reservedRoomChangesNothingButSpeed() {
+    const QString target = Path(QStringLiteral("out.bin"));
+    const QByteArray bytes = Bytes(10'000);
+    for (const qint64 reserve : {qint64{0}, qint64{4096}, qint64{10'000}, qint64{64} << 20}) {
+      TSafeSave save(target);
+      save.Reserve(reserve);
+      save.Write(Span(bytes, 0, bytes.size()));
+      save.Commit();
+      QCOMPARE(Contents(target), bytes);
+      struct stat status {};
+      QCOMPARE(::stat(QFile::encodeName(target).constData(), &status), 0);
+      QVERIFY2(status.st_blocks * 512 < (qint64{1} << 20), qPrintable(QString::number(reserve)));
+    }
+    QCOMPARE(Entries(temporary->path()), QStringList{QStringLiteral("out.bin")});
+  }
+
   // The failure names its reason, and the folder is as it was: the old file whole, no temporary.
   void failuresNameTheirReasonAndChangeNothing_data() {
     QTest::addColumn<QString>("folder");
