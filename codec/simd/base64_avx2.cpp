@@ -18,6 +18,7 @@
 #define KERNEL_TARGET AVX2_TARGET
 
 #include "base64_decode_runs.h"
+#include "base64_encode_runs.h"
 #include "base64_kernel_steps.h"
 #include "base64_nibble_blocks.h"
 
@@ -25,11 +26,6 @@ namespace codec::simd {
 namespace {
 
 using Alphabet = Base64Format::Alphabet;
-
-constexpr std::size_t kBlockBytes = 24;
-constexpr std::size_t kBlockCharacters = 32;
-// Each half of a block is loaded 16 bytes wide for its 12.
-constexpr std::size_t kLoadOver = 4;
 
 // The distance from a 6-bit value to its character, indexed as Lookup() below sorts the values.
 AVX2_TARGET __m256i ShiftTable(Alphabet alphabet) {
@@ -73,39 +69,26 @@ AVX2_TARGET void Store(__m256i characters, char16_t* out) {
   _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 16), high);
 }
 
-template <class Unit>
-AVX2_TARGET void EncodeBlock(const std::uint8_t* in, Unit* out, __m256i shift_table) {
-  Store(Characters(SixBitValues(in), shift_table), out);
-}
+// The block encoder of the encoding loops (base64_encode_runs.h).
+class Encoder {
+ public:
+  static constexpr std::size_t kBlockBytes = 24;
+  // Each half of a block is loaded 16 bytes wide for its 12.
+  static constexpr std::size_t kLoadOver = 4;
+  // A line's 57 bytes as blocks at 0, 24 and 33; the last overlaps the second by 9 bytes, whose 12
+  // characters it writes again unchanged.
+  static constexpr std::array<std::size_t, 3> kLine{0, 24, 33};
 
-// A line's 57 bytes as blocks at 0, 24 and 33; the last overlaps the second by 9 bytes, whose 12
-// characters it writes again unchanged.
-template <class Unit>
-AVX2_TARGET KERNEL_LOOP std::size_t EncodeLines(const std::uint8_t* in, std::size_t lines,
-                                                std::size_t readable, Unit* out,
-                                                Alphabet alphabet) {
-  const __m256i shift_table = ShiftTable(alphabet);
-  const std::size_t count = SafeLines(lines, readable, kLoadOver);
-  for (std::size_t line = 0; line < count; ++line, in += kLineBytes, out += kLineStride) {
-    EncodeBlock(in, out, shift_table);
-    EncodeBlock(in + 24, out + 32, shift_table);
-    EncodeBlock(in + 33, out + 44, shift_table);
-    out[kLineCharacters] = '\r';
-    out[kLineCharacters + 1] = '\n';
+  AVX2_TARGET explicit Encoder(Alphabet alphabet) : shift_table_(ShiftTable(alphabet)) {}
+
+  template <class Unit>
+  AVX2_TARGET void Block(const std::uint8_t* in, Unit* out) const {
+    Store(Characters(SixBitValues(in), shift_table_), out);
   }
-  return count;
-}
 
-template <class Unit>
-AVX2_TARGET KERNEL_LOOP std::size_t EncodeGroups(const std::uint8_t* in, std::size_t groups,
-                                                 std::size_t readable, Unit* out,
-                                                 Alphabet alphabet) {
-  const __m256i shift_table = ShiftTable(alphabet);
-  const std::size_t blocks = SafeBlocks(groups, readable, kBlockBytes, kLoadOver);
-  for (std::size_t block = 0; block < blocks; ++block)
-    EncodeBlock(in + block * kBlockBytes, out + block * kBlockCharacters, shift_table);
-  return blocks * kBlockBytes / 3;
-}
+ private:
+  __m256i shift_table_;
+};
 
 // The register operations of the nibble decoder (base64_nibble_blocks.h).
 struct Avx2Ops {
@@ -180,13 +163,7 @@ AVX2_TARGET std::size_t Narrow(const char16_t* in, std::size_t size, std::uint8_
 }  // namespace
 
 const Base64Kernels& Avx2Kernels() {
-  static constexpr Base64Kernels kernels{true,
-                                         EncodeLines<std::uint8_t>,
-                                         EncodeLines<char16_t>,
-                                         EncodeGroups<std::uint8_t>,
-                                         EncodeGroups<char16_t>,
-                                         Decode,
-                                         Narrow};
+  static constexpr Base64Kernels kernels = KernelsWith<Encoder>(Decode, Narrow);
   return kernels;
 }
 

@@ -19,6 +19,7 @@
 #define KERNEL_TARGET AVX512_TARGET
 
 #include "base64_decode_runs.h"
+#include "base64_encode_runs.h"
 #include "base64_kernel_steps.h"
 #include "base64_tables.h"
 
@@ -32,12 +33,6 @@ namespace codec::simd {
 namespace {
 
 using Alphabet = Base64Format::Alphabet;
-
-constexpr std::size_t kBlockBytes = 48;
-constexpr std::size_t kBlockCharacters = 64;
-// A block's 48 bytes are loaded 64 wide: a load masked to 48 bytes would read nothing past them,
-// but reads from memory several times slower on some processors.
-constexpr std::size_t kLoadOver = 16;
 
 using Table = std::array<std::uint8_t, 64>;
 
@@ -125,45 +120,41 @@ AVX512_TARGET void Store(__m512i characters, char16_t* out) {
   _mm512_storeu_si512(out + 32, _mm512_cvtepu8_epi16(_mm512_extracti64x4_epi64(characters, 1)));
 }
 
-// The last 12 characters of a line, which the block at byte 9 ends with, and the CR LF. The block
-// is stored whole over the characters the first one wrote, as they are the same: a masked store is
-// slow on some processors.
+// The last 12 characters of a line, which the block at byte 9 ends with; `out` is where that
+// block's characters start. The block is stored whole over the characters the first one wrote, as
+// they are the same: a masked store is slow on some processors.
 AVX512_TARGET void StoreLineEnd(__m512i characters, std::uint8_t* out) {
-  _mm512_storeu_si512(out + 12, characters);
-  out[kLineCharacters] = '\r';
-  out[kLineCharacters + 1] = '\n';
+  _mm512_storeu_si512(out, characters);
 }
 
 AVX512_TARGET void StoreLineEnd(__m512i characters, char16_t* out) {
-  _mm512_storeu_si512(out + 44, _mm512_cvtepu8_epi16(_mm512_extracti64x4_epi64(characters, 1)));
-  out[kLineCharacters] = '\r';
-  out[kLineCharacters + 1] = '\n';
+  _mm512_storeu_si512(out + 32, _mm512_cvtepu8_epi16(_mm512_extracti64x4_epi64(characters, 1)));
 }
 
-// A line's 57 bytes as the blocks at 0 and 9, of which the second gives characters 64 to 75.
-template <class Unit>
-AVX512_TARGET KERNEL_LOOP std::size_t EncodeLines(const std::uint8_t* in, std::size_t lines,
-                                                  std::size_t readable, Unit* out,
-                                                  Alphabet alphabet) {
-  const EncodeTables t = MakeEncodeTables(alphabet);
-  const std::size_t count = SafeLines(lines, readable, kLoadOver);
-  for (std::size_t line = 0; line < count; ++line, in += kLineBytes, out += kLineStride) {
-    Store(EncodeBlock(in, t), out);
-    StoreLineEnd(EncodeBlock(in + 9, t), out);
+// The block encoder of the encoding loops (base64_encode_runs.h).
+class Encoder {
+ public:
+  static constexpr std::size_t kBlockBytes = 48;
+  // A block's 48 bytes are loaded 64 wide: a load masked to 48 bytes would read nothing past them,
+  // but reads from memory several times slower on some processors.
+  static constexpr std::size_t kLoadOver = 16;
+  // A line's 57 bytes as the blocks at 0 and 9, of which the second gives characters 64 to 75.
+  static constexpr std::array<std::size_t, 2> kLine{0, 9};
+
+  AVX512_TARGET explicit Encoder(Alphabet alphabet) : tables_(MakeEncodeTables(alphabet)) {}
+
+  template <class Unit>
+  AVX512_TARGET void Block(const std::uint8_t* in, Unit* out) const {
+    Store(EncodeBlock(in, tables_), out);
   }
-  return count;
-}
+  template <class Unit>
+  AVX512_TARGET void LineEnd(const std::uint8_t* in, Unit* out) const {
+    StoreLineEnd(EncodeBlock(in, tables_), out);
+  }
 
-template <class Unit>
-AVX512_TARGET KERNEL_LOOP std::size_t EncodeGroups(const std::uint8_t* in, std::size_t groups,
-                                                   std::size_t readable, Unit* out,
-                                                   Alphabet alphabet) {
-  const EncodeTables t = MakeEncodeTables(alphabet);
-  const std::size_t blocks = SafeBlocks(groups, readable, kBlockBytes, kLoadOver);
-  for (std::size_t block = 0; block < blocks; ++block)
-    Store(EncodeBlock(in + block * kBlockBytes, t), out + block * kBlockCharacters);
-  return blocks * kBlockBytes / 3;
-}
+ private:
+  EncodeTables tables_;
+};
 
 // The block functions of the decoding loop (base64_decode_runs.h) for one alphabet.
 class Blocks {
@@ -222,13 +213,7 @@ AVX512_TARGET std::size_t Narrow(const char16_t* in, std::size_t size, std::uint
 }  // namespace
 
 const Base64Kernels& Avx512VbmiKernels() {
-  static constexpr Base64Kernels kernels{true,
-                                         EncodeLines<std::uint8_t>,
-                                         EncodeLines<char16_t>,
-                                         EncodeGroups<std::uint8_t>,
-                                         EncodeGroups<char16_t>,
-                                         Decode,
-                                         Narrow};
+  static constexpr Base64Kernels kernels = KernelsWith<Encoder>(Decode, Narrow);
   return kernels;
 }
 

@@ -18,10 +18,21 @@
 namespace codec::simd {
 
 // `Blocks` gives, for its registers of kBlockCharacters characters:
-//   Block(in, out): decodes one register's worth, written a whole register wide, and returns a bit
-//     for each character it does not take (an unsigned integer of at least kBlockCharacters bits);
-//   Line(in, out): decodes the 76 characters of a line into its 57 bytes; true when all were taken.
+//   Block(in, out): decodes one register's worth, written a whole register wide, and returns a
+//     mask with kMaskBits bits for each character (1 unless it says), the lowest of a character's
+//     set when it does not take it; an unsigned integer wide enough for all of them;
+//   Line(in, out): decodes the 76 characters of a line into its 57 bytes; true when all were taken;
+//   optionally Wide(in, out), a step of kWideCharacters (several registers) tried before a block
+//     where that many are left: true when it took them all.
 // The contract is the kernels' decode (base64_kernels.h).
+template <class Blocks>
+constexpr std::size_t MaskBitsOf() {
+  if constexpr (requires { Blocks::kMaskBits; })
+    return Blocks::kMaskBits;
+  else
+    return 1;
+}
+
 template <class Blocks>
 KERNEL_TARGET inline std::size_t DecodeCleanRuns(const Blocks& blocks, const std::uint8_t* in,
                                                  std::size_t size, std::uint8_t* out,
@@ -34,13 +45,21 @@ KERNEL_TARGET inline std::size_t DecodeCleanRuns(const Blocks& blocks, const std
       o += kLineBytes;
       continue;
     }
+    if constexpr (requires { blocks.Wide(in, o); }) {
+      if (size - at >= Blocks::kWideCharacters && blocks.Wide(in + at, o)) {
+        at += Blocks::kWideCharacters;
+        o += Blocks::kWideCharacters / 4 * 3;
+        continue;
+      }
+    }
     const auto bad = blocks.Block(in + at, o);
     if (bad == 0) {
       at += Blocks::kBlockCharacters;
       o += Blocks::kBlockCharacters / 4 * 3;
       continue;
     }
-    const std::size_t clean = static_cast<std::size_t>(std::countr_zero(bad));
+    const std::size_t clean =
+        static_cast<std::size_t>(std::countr_zero(bad)) / MaskBitsOf<Blocks>();
     o += clean / 4 * 3;
     const BlockEnd end = EndOfDirtyBlock(in, at, size, clean);
     at += end.taken;

@@ -11,6 +11,11 @@
 
 #include <array>
 
+// The shared templates below need no target attribute: every arm64 processor has NEON.
+#define KERNEL_TARGET
+
+#include "base64_decode_runs.h"
+#include "base64_encode_runs.h"
 #include "base64_kernel_steps.h"
 #include "base64_tables.h"
 #include "neon_masks.h"
@@ -70,49 +75,37 @@ void Store(const uint8x16x4_t& c, std::size_t count, char16_t* out) {
   }
 }
 
-template <class Unit>
-void EncodeWide(const std::uint8_t* in, Unit* out, const uint8x16x4_t& table) {
-  Store(Characters(vld3q_u8(in), table), 16, out);
-}
+// The block encoder of the encoding loops (base64_encode_runs.h): wide steps of 48 bytes, and
+// narrow steps of 24 for a line's end and the groups' tail.
+class Encoder {
+ public:
+  static constexpr std::size_t kBlockBytes = kWideBytes;
+  static constexpr std::size_t kLoadOver = 0;
+  // A line's 57 bytes as a wide step at 0 and a narrow one at 33, which overlaps it by 5 groups.
+  static constexpr std::array<std::size_t, 2> kLine{0, kLineBytes - kNarrowBytes};
+  static constexpr std::size_t kTailBytes = kNarrowBytes;
 
-template <class Unit>
-void EncodeNarrow(const std::uint8_t* in, Unit* out, const uint8x16x4_t& table) {
-  const uint8x8x3_t b = vld3_u8(in);
-  const uint8x16x3_t wide{{vcombine_u8(b.val[0], b.val[0]), vcombine_u8(b.val[1], b.val[1]),
-                           vcombine_u8(b.val[2], b.val[2])}};
-  Store(Characters(wide, table), 8, out);
-}
+  explicit Encoder(Alphabet alphabet) : table_(EncodeTable(alphabet)) {}
 
-// A line's 57 bytes as a wide step at 0 and a narrow one at 33, which overlaps it by 5 groups.
-template <class Unit>
-std::size_t EncodeLines(const std::uint8_t* in, std::size_t lines, std::size_t readable, Unit* out,
-                        Alphabet alphabet) {
-  const uint8x16x4_t table = EncodeTable(alphabet);
-  const std::size_t count = SafeLines(lines, readable, 0);
-  for (std::size_t line = 0; line < count; ++line, in += kLineBytes, out += kLineStride) {
-    EncodeWide(in, out, table);
-    EncodeNarrow(in + kLineBytes - kNarrowBytes, out + kLineCharacters - 32, table);
-    out[kLineCharacters] = '\r';
-    out[kLineCharacters + 1] = '\n';
+  template <class Unit>
+  void Block(const std::uint8_t* in, Unit* out) const {
+    Store(Characters(vld3q_u8(in), table_), 16, out);
   }
-  return count;
-}
-
-// Wide steps, then one narrow step when 8 groups are left.
-template <class Unit>
-std::size_t EncodeGroups(const std::uint8_t* in, std::size_t groups, std::size_t readable,
-                         Unit* out, Alphabet alphabet) {
-  const uint8x16x4_t table = EncodeTable(alphabet);
-  const std::size_t blocks = SafeBlocks(groups, readable, kWideBytes, 0);
-  for (std::size_t block = 0; block < blocks; ++block)
-    EncodeWide(in + block * kWideBytes, out + block * kWideCharacters, table);
-  std::size_t done = blocks * kWideBytes / 3;
-  if (groups - done >= 8 && readable - done * 3 >= kNarrowBytes) {
-    EncodeNarrow(in + done * 3, out + done * 4, table);
-    done += 8;
+  template <class Unit>
+  void LineEnd(const std::uint8_t* in, Unit* out) const {
+    Tail(in, out);
   }
-  return done;
-}
+  template <class Unit>
+  void Tail(const std::uint8_t* in, Unit* out) const {
+    const uint8x8x3_t b = vld3_u8(in);
+    const uint8x16x3_t wide{{vcombine_u8(b.val[0], b.val[0]), vcombine_u8(b.val[1], b.val[1]),
+                             vcombine_u8(b.val[2], b.val[2])}};
+    Store(Characters(wide, table_), 8, out);
+  }
+
+ private:
+  uint8x16x4_t table_;
+};
 
 // Each byte to its 6-bit value, 0xFF for every byte the kernel does not take: anything but a
 // character of the alphabet, "=" included. Built from the decoder's own tables.
@@ -185,37 +178,33 @@ bool DecodeLine(const std::uint8_t* in, std::uint8_t* out, const ValueTable& t) 
   return (DecodeBlock(in + 60, out + 45, t) == 0) && wide;
 }
 
-// The driver of the SSE4.1 kernels, with a wide step first wherever 64 characters are left.
-std::size_t Decode(const std::uint8_t* in, std::size_t size, std::uint8_t* out,
-                   std::size_t* written, Alphabet alphabet) {
-  const ValueTable t = MakeValueRegisters(alphabet);
-  std::size_t at = 0;
-  std::uint8_t* o = out;
-  while (size - at >= 16) {
-    if (EndsInCrLf(in, at, size) && DecodeLine(in + at, o, t)) {
-      at += kLineStride;
-      o += kLineBytes;
-      continue;
-    }
-    if (size - at >= kWideCharacters && DecodeWide(in + at, o, t)) {
-      at += kWideCharacters;
-      o += kWideBytes;
-      continue;
-    }
-    const std::uint64_t bad = DecodeBlock(in + at, o, t);
-    if (bad == 0) {
-      at += 16;
-      o += 12;
-      continue;
-    }
-    const std::size_t clean = LanesBefore(bad);
-    o += clean / 4 * 3;
-    const BlockEnd end = EndOfDirtyBlock(in, at, size, clean);
-    at += end.taken;
-    if (!end.go_on) break;
+// The block functions of the decoding loop (base64_decode_runs.h): a wide step first wherever 64
+// characters are left, and blocks whose masks have 4 bits a character.
+class Blocks {
+ public:
+  static constexpr std::size_t kBlockCharacters = 16;
+  static constexpr std::size_t kWideCharacters = simd::kWideCharacters;
+  static constexpr std::size_t kMaskBits = 4;
+
+  explicit Blocks(Alphabet alphabet) : values_(MakeValueRegisters(alphabet)) {}
+
+  std::uint64_t Block(const std::uint8_t* in, std::uint8_t* out) const {
+    return DecodeBlock(in, out, values_);
   }
-  *written = static_cast<std::size_t>(o - out);
-  return at;
+  bool Wide(const std::uint8_t* in, std::uint8_t* out) const {
+    return DecodeWide(in, out, values_);
+  }
+  bool Line(const std::uint8_t* in, std::uint8_t* out) const {
+    return DecodeLine(in, out, values_);
+  }
+
+ private:
+  ValueTable values_;
+};
+
+KERNEL_LOOP std::size_t Decode(const std::uint8_t* in, std::size_t size, std::uint8_t* out,
+                               std::size_t* written, Alphabet alphabet) {
+  return DecodeCleanRuns(Blocks(alphabet), in, size, out, written);
 }
 
 // Units to bytes, 0x80 for every unit from 0x80 up.
@@ -234,13 +223,7 @@ std::size_t Narrow(const char16_t* in, std::size_t size, std::uint8_t* out) {
 }  // namespace
 
 const Base64Kernels& NeonKernels() {
-  static constexpr Base64Kernels kernels{true,
-                                         EncodeLines<std::uint8_t>,
-                                         EncodeLines<char16_t>,
-                                         EncodeGroups<std::uint8_t>,
-                                         EncodeGroups<char16_t>,
-                                         Decode,
-                                         Narrow};
+  static constexpr Base64Kernels kernels = KernelsWith<Encoder>(Decode, Narrow);
   return kernels;
 }
 

@@ -14,6 +14,7 @@
 #define KERNEL_TARGET SSE41_TARGET
 
 #include "base64_decode_runs.h"
+#include "base64_encode_runs.h"
 #include "base64_kernel_steps.h"
 #include "base64_nibble_blocks.h"
 
@@ -21,11 +22,6 @@ namespace codec::simd {
 namespace {
 
 using Alphabet = Base64Format::Alphabet;
-
-constexpr std::size_t kBlockBytes = 12;
-constexpr std::size_t kBlockCharacters = 16;
-// A block's 12 bytes are loaded 16 wide.
-constexpr std::size_t kLoadOver = 4;
 
 SSE41_TARGET __m128i ShiftTable(Alphabet alphabet) {
   const bool url = alphabet == Alphabet::UrlSafe;
@@ -61,38 +57,25 @@ SSE41_TARGET void Store(__m128i characters, char16_t* out) {
   _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8), _mm_unpackhi_epi8(characters, zero));
 }
 
-template <class Unit>
-SSE41_TARGET void EncodeBlock(const std::uint8_t* in, Unit* out, __m128i shift_table) {
-  Store(Characters(SixBitValues(in), shift_table), out);
-}
+// The block encoder of the encoding loops (base64_encode_runs.h).
+class Encoder {
+ public:
+  static constexpr std::size_t kBlockBytes = 12;
+  // A block's 12 bytes are loaded 16 wide.
+  static constexpr std::size_t kLoadOver = 4;
+  // A line's 57 bytes as blocks at 0, 12, 24, 36 and 45; the last overlaps the one before by 3.
+  static constexpr std::array<std::size_t, 5> kLine{0, 12, 24, 36, 45};
 
-// A line's 57 bytes as blocks at 0, 12, 24, 36 and 45; the last overlaps the one before by 3.
-template <class Unit>
-SSE41_TARGET KERNEL_LOOP std::size_t EncodeLines(const std::uint8_t* in, std::size_t lines,
-                                                 std::size_t readable, Unit* out,
-                                                 Alphabet alphabet) {
-  const __m128i shift_table = ShiftTable(alphabet);
-  const std::size_t count = SafeLines(lines, readable, kLoadOver);
-  for (std::size_t line = 0; line < count; ++line, in += kLineBytes, out += kLineStride) {
-    for (std::size_t block = 0; block < 4; ++block)
-      EncodeBlock(in + block * kBlockBytes, out + block * kBlockCharacters, shift_table);
-    EncodeBlock(in + 45, out + 60, shift_table);
-    out[kLineCharacters] = '\r';
-    out[kLineCharacters + 1] = '\n';
+  SSE41_TARGET explicit Encoder(Alphabet alphabet) : shift_table_(ShiftTable(alphabet)) {}
+
+  template <class Unit>
+  SSE41_TARGET void Block(const std::uint8_t* in, Unit* out) const {
+    Store(Characters(SixBitValues(in), shift_table_), out);
   }
-  return count;
-}
 
-template <class Unit>
-SSE41_TARGET KERNEL_LOOP std::size_t EncodeGroups(const std::uint8_t* in, std::size_t groups,
-                                                  std::size_t readable, Unit* out,
-                                                  Alphabet alphabet) {
-  const __m128i shift_table = ShiftTable(alphabet);
-  const std::size_t blocks = SafeBlocks(groups, readable, kBlockBytes, kLoadOver);
-  for (std::size_t block = 0; block < blocks; ++block)
-    EncodeBlock(in + block * kBlockBytes, out + block * kBlockCharacters, shift_table);
-  return blocks * kBlockBytes / 3;
-}
+ private:
+  __m128i shift_table_;
+};
 
 // The register operations of the nibble decoder (base64_nibble_blocks.h).
 struct Sse41Ops {
@@ -161,13 +144,7 @@ SSE41_TARGET std::size_t Narrow(const char16_t* in, std::size_t size, std::uint8
 }  // namespace
 
 const Base64Kernels& Sse41Kernels() {
-  static constexpr Base64Kernels kernels{true,
-                                         EncodeLines<std::uint8_t>,
-                                         EncodeLines<char16_t>,
-                                         EncodeGroups<std::uint8_t>,
-                                         EncodeGroups<char16_t>,
-                                         Decode,
-                                         Narrow};
+  static constexpr Base64Kernels kernels = KernelsWith<Encoder>(Decode, Narrow);
   return kernels;
 }
 
