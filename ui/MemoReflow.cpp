@@ -102,7 +102,7 @@ void TMemo::KeepSoftBreaksWrapped() {
                            : stale_before_edit_ > from ? stale_before_edit_ + shift_since_edit_
                                                        : stale_before_edit_;
   stale_before_edit_ = -1;
-  const int screen_end = cursorForPosition(viewport()->rect().bottomRight()).position();
+  const int screen_end = ScreenEnd();
   QTextBlock block = document()->findBlock(from);
   // The block before may take the first word of the edited one.
   if (block.previous().isValid() && EndsWithSoftBreak(block.previous())) block = block.previous();
